@@ -1,0 +1,32 @@
+// The keyword dialogue: prompts, keywords read from standard input, the
+// transcript, and the word that ends the run.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "cconsole.h"
+#include "output.h"
+#include "records.h"
+
+// Keywords are runs of bytes between white space (tab, LF, VT, FF, CR,
+// space); a Shift-JIS character never holds one of those bytes, so the
+// full-width space belongs to the keyword.  Any length is taken whole.
+class KeywordReader {
+public:
+    explicit KeywordReader(FILE* in) : in_(in) {}
+    virtual ~KeywordReader() = default;
+    // False when the input ends (or fails) before another keyword.
+    virtual bool next(std::string& keyword);
+
+private:
+    FILE* in_;
+};
+
+// "end" in any ASCII letter case.
+bool is_end(const std::string& keyword);
+
+// Prompts and reads keywords until "end" or the end of the input, logging
+// each keyword and searching all but the last.  `transcript` may be null.
+void run_dialogue(KeywordReader& reader, const RecordTable& table, CConsole& cnsl, Output& console,
+                  Output* transcript);

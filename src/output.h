@@ -1,0 +1,56 @@
+// Buffered text output as the program writes it: every LF goes out as
+// CR LF (the text-mode convention of the program's console and transcript,
+// kept the same on every system), colour changes travel in the right place
+// among the text, and write errors are remembered rather than ignored.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform.h"
+
+class Output {
+public:
+    // Writes to f, which the caller opened in binary mode.  An immediate
+    // output (a terminal) reaches the screen at each line end and before
+    // each colour change; any other is written in large blocks.
+    Output(FILE* f, platform::Colour colour, bool immediate);
+    // Collects into *mem: for tests and benchmarks.
+    explicit Output(std::string* mem, platform::Colour colour = platform::Colour::none);
+    ~Output();
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    void write(const char* s, size_t n);
+    void write(std::string_view s) { write(s.data(), s.size()); }
+    void number(long n);
+
+    // The attribute word of the console: foreground in bits 0-3, background
+    // in bits 4-7.  `handle` serves Colour::native.
+    void colour(uint16_t attr, platform::ConsoleHandle handle);
+
+    // Hands the buffered text to the file; false once any write has failed.
+    bool flush();
+    // Flushes and closes the file; false if anything written was lost.
+    bool close();
+    bool failed() const { return error_ != 0; }
+    int error() const { return error_; }  // errno of the first failure
+
+private:
+    void raw(const char* s, size_t n);
+    void spill();
+
+    FILE* file_;
+    std::string* mem_;
+    platform::Colour colour_;
+    bool immediate_;
+    int error_ = 0;
+    std::string buf_;
+};
+
+// The escape sequence that shows a console attribute word on an ANSI
+// terminal.  0x07, the console's ordinary colours, is the terminal's reset.
+std::string ansi_sequence(uint16_t attr);

@@ -1,0 +1,81 @@
+#include "records.h"
+
+#include <algorithm>
+#include <cstring>
+
+bool split_line(char* line, char* end, data* rec, std::deque<std::string>& joined_values) {
+    // A NUL ends the line's text.
+    if (char* nul = static_cast<char*>(memchr(line, '\0', end - line))) end = nul;
+    int n = 0;
+    bool open = false;  // a quoted value is still collecting pieces
+    std::string* piece = nullptr;
+    bool joined = false;
+    char* p = line;
+    while (n < 16) {
+        while (p < end && *p == ',') ++p;  // empty tokens do not count
+        if (p >= end) break;
+        char* tok = p;
+        p = static_cast<char*>(memchr(p, ',', end - p));
+        if (!p) p = end;
+        char* tend = p;
+        *tend = '\0';
+        if (p < end) ++p;
+        // The last column ends at the line's CR.
+        if (n == kColumns - 1 && tend > tok && tend[-1] == '\r') *--tend = '\0';
+        bool closes = tend > tok && tend[-1] == '"';
+
+        if (open) {
+            // The token continues the open value after the comma that ended the piece before.
+            piece->push_back(',');
+            piece->append(tok, closes ? tend - 1 : tend);
+            if (closes) {
+                open = false;
+                rec->str[n] = &(*piece)[0];
+            }
+        } else if (*tok == '"') {
+            char* t = tok + 1;
+            if (t == tend) {
+                rec->str[n] = t;  // a lone quote: an empty value
+            } else if (tend[-1] == '"') {
+                tend[-1] = '\0';
+                rec->str[n] = t;
+            } else {
+                joined_values.emplace_back(t, tend);
+                piece = &joined_values.back();
+                open = true;
+                joined = true;
+            }
+        } else {
+            rec->str[n] = tok;
+        }
+        if (!open) ++n;
+    }
+    if (open) rec->str[n] = &(*piece)[0];  // never closed: kept as collected
+    return joined;
+}
+
+void load_records(std::string& text, RecordTable& table) {
+    char* const begin = &text[0];
+    char* const stop = begin + text.size();
+    size_t lines = static_cast<size_t>(std::count(begin, stop, '\n'));
+    if (!text.empty() && text.back() != '\n') ++lines;
+
+    table.storage.assign(lines + 1, data{});
+    table.data0.resize(lines + 1);
+    table.line_start.resize(lines + 1);
+    table.text = begin;
+    table.n_num = 0;
+    char* line = begin;
+    for (size_t l = 0; l < lines; ++l) {
+        char* lf = static_cast<char*>(memchr(line, '\n', stop - line));
+        char* end = lf ? lf : stop;
+        data* rec = &table.storage[l];
+        table.data0[l] = rec;
+        table.line_start[l] = static_cast<size_t>(line - begin);
+        if (split_line(line, end, rec, table.joined_values)) table.joined.push_back(static_cast<int32_t>(l));
+        ++table.n_num;
+        line = lf ? lf + 1 : stop;
+    }
+    table.data0[lines] = &table.storage[lines];
+    table.line_start[lines] = static_cast<size_t>(stop - begin);
+}

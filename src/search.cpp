@@ -1,0 +1,128 @@
+#include "search.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "messages.h"
+#include "platform.h"
+
+namespace {
+
+bool is_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool is_trail(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+
+const void* find(const char* hay, size_t hay_len, const std::string& needle) {
+    return platform::find_bytes(hay, hay_len, needle.data(), needle.size());
+}
+
+bool record_matches(const data* rec, const std::string& keyword) {
+    int fl = 0;
+    for (int j = 0; j < kColumns; ++j)
+        if (rec->str[j] && occurs(rec->str[j], keyword)) ++fl;
+    return fl > 0;
+}
+
+void pair(Output& out, const char* label, const char* value) {
+    out.write(msg::kOpen, 2);
+    out.write(label ? label : "(null)");
+    out.write(msg::kClose, 2);
+    out.write(value ? value : "(null)");
+}
+
+// Columns first..last, label and value; `gap` goes between two pairs.
+void pairs(Output& out, const data* labels, const data* rec, int first, int last, const char* gap) {
+    for (int j = first; j <= last; ++j) {
+        if (j > first) out.write(gap);
+        pair(out, labels->str[j], rec->str[j]);
+    }
+}
+
+void write_hit(int ifound, const data* labels, const data* rec, CConsole& cnsl, Output& console,
+               Output* transcript) {
+    Output* log = transcript;
+    cnsl.SetColor(H_PURPLE, L_BLACK);
+    console.write("(");
+    console.number(ifound);
+    console.write(")");
+    pairs(console, labels, rec, 0, 3, "");
+    console.write("\n");
+    if (log) {
+        log->write("(");
+        log->number(ifound);
+        log->write(")");
+        pairs(*log, labels, rec, 0, 3, " ");
+        log->write("\n");
+    }
+    cnsl.SetColor(L_WHITE, L_BLACK);
+    console.write(" ");
+    pairs(console, labels, rec, 4, 7, "");
+    console.write("\n");
+    if (log) {
+        log->write(" ");
+        pairs(*log, labels, rec, 4, 5, " ");
+        log->write("\n");
+    }
+    pairs(console, labels, rec, 8, 10, "");
+    if (log) {
+        pairs(*log, labels, rec, 6, 10, " ");
+        log->write("\n");
+    }
+    pairs(console, labels, rec, 11, 13, "");
+    console.write("\n");
+    if (log) {
+        pairs(*log, labels, rec, 11, 13, " ");
+        log->write("\n");
+    }
+}
+
+}  // namespace
+
+bool occurs(const char* value, const std::string& keyword) {
+    if (keyword.empty()) return false;
+    size_t len = strlen(value);
+    size_t boundary = 0;  // the first character boundary not before the last hit
+    const char* from = value;
+    while (const void* hit = find(from, len - (from - value), keyword)) {
+        size_t at = static_cast<const char*>(hit) - value;
+        while (boundary < at)
+            boundary += is_lead(value[boundary]) && is_trail(value[boundary + 1]) ? 2 : 1;
+        if (boundary == at) return true;
+        from = value + at + 1;
+    }
+    return false;
+}
+
+int search_and_report(const RecordTable& table, const std::string& keyword, CConsole& cnsl,
+                      Output& console, Output* transcript) {
+    int ifound = 0;
+    // Candidates come from one scan of the text the values were split from,
+    // and from the few records with values joined outside it; each
+    // candidate is then checked column by column.
+    const bool searchable = !keyword.empty() && keyword.find('\0') == std::string::npos;
+    const size_t text_len = table.line_start.empty() ? 0 : table.line_start.back();
+    size_t pos = 0;
+    size_t next_joined = 0;
+    const data* labels = table.data0[0];
+    while (searchable) {
+        int32_t from_text = table.n_num;
+        if (const void* hit = find(table.text + pos, text_len - pos, keyword)) {
+            size_t at = static_cast<const char*>(hit) - table.text;
+            from_text = static_cast<int32_t>(
+                std::upper_bound(table.line_start.begin(), table.line_start.end() - 1, at) -
+                table.line_start.begin() - 1);
+        }
+        int32_t from_joined = next_joined < table.joined.size() ? table.joined[next_joined] : table.n_num;
+        int32_t l = std::min(from_text, from_joined);
+        if (l >= table.n_num) break;
+        if (from_joined == l) ++next_joined;
+        pos = table.line_start[l + 1];
+        if (record_matches(table.data0[l], keyword)) write_hit(++ifound, labels, table.data0[l], cnsl, console, transcript);
+    }
+    console.number(ifound);
+    console.write(msg::kFound);
+    if (transcript) {
+        transcript->number(ifound);
+        transcript->write(msg::kFound);
+    }
+    return ifound;
+}

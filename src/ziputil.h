@@ -1,0 +1,72 @@
+// ZIP records in the PKWARE application note's layout: reading a local file
+// header, and writing the records an archive of deflated entries needs
+// (used by the build's archive tool and by tests).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+// The signature of a local file header, "PK\3\4".
+#define ZIPSIG_CENTDIR 0x04034B50u
+#define ZIPSIG_CENTRAL 0x02014B50u
+#define ZIPSIG_END 0x06054B50u
+
+struct ZipHeader {
+    uint32_t signature;
+    uint16_t version;
+    uint16_t option;
+    uint16_t method;
+    uint16_t modtime;
+    uint16_t moddate;
+    uint32_t crc;
+    uint32_t compsize;
+    uint32_t uncompsize;
+    uint16_t filenamelen;
+    uint16_t extralen;
+    char* filename;          // caller's buffer for the name and a NUL; null: skipped
+    unsigned char* extra;    // caller's buffer for the extra field; null: skipped
+    size_t filename_capacity;  // bytes the filename buffer holds, its NUL included
+};
+
+// Read-only bytes with a read position: the archive as the reader sees it.
+// Like a stream, a read that runs past the end sets `eof`.
+struct ByteStream {
+    const unsigned char* bytes;
+    size_t size;
+    size_t pos = 0;
+    bool eof = false;
+
+    // Copies up to n bytes (dst may be null to skip them); returns how many.
+    size_t read(void* dst, size_t n);
+    size_t left() const { return size - pos; }
+};
+
+// Reads the rest of a local file header, after its signature: the fixed
+// fields, the name (cut to the buffer, the rest read past) and the extra
+// field.  Values are not checked.
+void sReadZipHeader(ByteStream& ssin, ZipHeader* zipheader);
+
+// MS-DOS time and date words.
+uint16_t dos_time(const struct tm& t);
+uint16_t dos_date(const struct tm& t);
+
+uint32_t crc32_update(uint32_t crc, const void* bytes, size_t n);
+
+// Appends a local header with the fields of h (signature taken as
+// ZIPSIG_CENTDIR), its name and extra field.
+void zip_write_local(std::string& out, const ZipHeader& h, const std::string& name,
+                     const std::string& extra = "");
+// Appends a central-directory header for an entry described by h whose
+// local header starts at local_offset.
+void zip_write_central(std::string& out, const ZipHeader& h, const std::string& name,
+                       uint32_t local_offset);
+void zip_write_end(std::string& out, uint16_t entries, uint32_t central_size,
+                   uint32_t central_offset);
+
+// Raw deflate at the best compression.
+std::string deflate_raw(const std::string& data);
+
+// A whole archive of one deflated entry.
+std::string zip_one_entry(const std::string& name, const std::string& data, const struct tm& when);
