@@ -50,3 +50,13 @@ ${rows}    {nullptr, nullptr, nullptr, nullptr},
   add_executable(${target} "${CMAKE_SOURCE_DIR}/src/VELMORA.cpp" "${gen}.cpp" "${gen}.S")
   target_link_libraries(${target} PRIVATE velmora_core)
 endfunction()
+
+# velmora_zip(<output> <input> <entry-name>): a one-entry deflated archive,
+# made at build time.
+function(velmora_zip output input entry)
+  add_custom_command(OUTPUT "${output}"
+    COMMAND mkzip "${output}" "${input}" "${entry}"
+    DEPENDS mkzip "${input}"
+    COMMENT "Packing ${entry}"
+    VERBATIM)
+endfunction()

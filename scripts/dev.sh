@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The one entry point for building: installs what is missing (Debian
+# packages), then
+#   scripts/dev.sh run    builds the program and runs it in build/
+#   scripts/dev.sh test   builds and runs every test
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc 2>/dev/null || echo 2)
+
+install() {
+  local missing=()
+  for pkg in "$@"; do
+    dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
+  done
+  ((${#missing[@]})) || return 0
+  local sudo=""
+  [ "$(id -u)" = 0 ] || sudo=sudo
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+build() {  # build <dir> [cmake options...]
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+case "${1:-}" in
+run)
+  install cmake g++ make zlib1g-dev
+  build build -DBUILD_TESTING=OFF
+  cd build && exec ./velmora
+  ;;
+test)
+  install cmake g++ make zlib1g-dev libgtest-dev python3
+  build build
+  (cd build && ctest --output-on-failure -j "$jobs")
+  ;;
+*)
+  echo "usage: scripts/dev.sh run|test" >&2
+  exit 2
+  ;;
+esac
