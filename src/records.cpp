@@ -7,7 +7,7 @@ bool split_line(char* line, char* end, data* rec, std::deque<std::string>& joine
     // A NUL ends the line's text.
     if (char* nul = static_cast<char*>(memchr(line, '\0', end - line))) end = nul;
     int n = 0;
-    bool open = false;  // a quoted value is still collecting pieces
+    bool nflag = false;  // a quoted value is open, collecting pieces
     std::string* piece = nullptr;
     bool joined = false;
     char* p = line;
@@ -24,12 +24,12 @@ bool split_line(char* line, char* end, data* rec, std::deque<std::string>& joine
         if (n == kColumns - 1 && tend > tok && tend[-1] == '\r') *--tend = '\0';
         bool closes = tend > tok && tend[-1] == '"';
 
-        if (open) {
-            // The token continues the open value after the comma that ended the piece before.
+        if (nflag) {
+            // The token continues the nflag value after the comma that ended the piece before.
             piece->push_back(',');
             piece->append(tok, closes ? tend - 1 : tend);
             if (closes) {
-                open = false;
+                nflag = false;
                 rec->str[n] = &(*piece)[0];
             }
         } else if (*tok == '"') {
@@ -42,15 +42,15 @@ bool split_line(char* line, char* end, data* rec, std::deque<std::string>& joine
             } else {
                 joined_values.emplace_back(t, tend);
                 piece = &joined_values.back();
-                open = true;
+                nflag = true;
                 joined = true;
             }
         } else {
             rec->str[n] = tok;
         }
-        if (!open) ++n;
+        if (!nflag) ++n;
     }
-    if (open) rec->str[n] = &(*piece)[0];  // never closed: kept as collected
+    if (nflag) rec->str[n] = &(*piece)[0];  // never closed: kept as collected
     return joined;
 }
 
