@@ -25,7 +25,7 @@ bool split_line(char* line, char* end, data* rec, std::deque<std::string>& joine
         bool closes = tend > tok && tend[-1] == '"';
 
         if (nflag) {
-            // The token continues the nflag value after the comma that ended the piece before.
+            // The token continues the open value after the comma that ended the piece before.
             piece->push_back(',');
             piece->append(tok, closes ? tend - 1 : tend);
             if (closes) {
