@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -40,7 +41,13 @@ void zip_decode(const char* sname, Output& console) {
 
 int main() {
     platform::init_stdio();
-    Output console(stdout, platform::stdout_colour(), platform::is_terminal(stdout));
+    // A terminal shows and types its own encoding; redirected, the bytes are
+    // the program's own.
+    const bool on_terminal = platform::is_terminal(stdout);
+    Output console(stdout, platform::stdout_colour(), on_terminal,
+                   on_terminal ? platform::terminal_output_converter() : nullptr);
+    std::unique_ptr<platform::TextConverter> typed =
+        platform::is_terminal(stdin) ? platform::terminal_input_converter() : nullptr;
     int status = 0;
     {
         CConsole cnsl(console);
@@ -64,7 +71,7 @@ int main() {
                     strerror(errno));
         Output transcript(fr, platform::Colour::none, false);
         KeywordReader reader(stdin);
-        run_dialogue(reader, table, cnsl, console, fr ? &transcript : nullptr);
+        run_dialogue(reader, table, cnsl, console, fr ? &transcript : nullptr, typed.get());
         if (fr && !transcript.close()) {
             fprintf(stderr, "velmora: log.txt is incomplete (%s)\n", strerror(transcript.error()));
             status = 1;

@@ -5,6 +5,24 @@
 
 namespace {
 bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The keyword in CP932, or false (keyword unchanged) if any character of it
+// has no CP932 form: a keyword with a guessed character would search and
+// log something the user did not type.
+bool to_cp932(platform::TextConverter& typed, std::string& keyword) {
+    std::string cp932;
+    size_t marks = typed.convert(keyword.data(), keyword.size(), cp932);
+    marks += typed.finish(cp932);
+    if (marks) return false;
+    keyword.swap(cp932);
+    return true;
+}
+
+void report_unconvertible(const std::string& keyword) {
+    fputs("velmora: \"", stderr);
+    fwrite(keyword.data(), 1, keyword.size(), stderr);
+    fputs("\" has a character that Shift-JIS (CP932) cannot hold; it is neither searched nor logged\n", stderr);
+}
 }  // namespace
 
 bool KeywordReader::next(std::string& keyword) {
@@ -26,18 +44,22 @@ bool is_end(const std::string& keyword) {
 }
 
 void run_dialogue(KeywordReader& reader, const RecordTable& table, CConsole& cnsl, Output& console,
-                  Output* transcript) {
+                  Output* transcript, platform::TextConverter* typed) {
     console.write(msg::kFirstPrompt);
     std::string LineStr;
     for (;;) {
         console.flush();  // the prompt is on the screen before the wait
         if (!reader.next(LineStr)) return;
-        if (transcript) {
-            transcript->write(LineStr);
-            transcript->write("\n");
+        if (typed && !to_cp932(*typed, LineStr)) {
+            report_unconvertible(LineStr);
+        } else {
+            if (transcript) {
+                transcript->write(LineStr);
+                transcript->write("\n");
+            }
+            if (is_end(LineStr)) return;
+            search_and_report(table, LineStr, cnsl, console, transcript);
         }
-        if (is_end(LineStr)) return;
-        search_and_report(table, LineStr, cnsl, console, transcript);
         console.write(msg::kSecondPrompt);
     }
 }

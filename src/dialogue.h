@@ -7,6 +7,7 @@
 
 #include "cconsole.h"
 #include "output.h"
+#include "platform.h"
 #include "records.h"
 
 // Keywords are runs of bytes between white space (tab, LF, VT, FF, CR,
@@ -28,5 +29,8 @@ bool is_end(const std::string& keyword);
 
 // Prompts and reads keywords until "end" or the end of the input, logging
 // each keyword and searching all but the last.  `transcript` may be null.
+// `typed`, when not null, turns each keyword as typed into CP932 first; a
+// keyword it cannot convert whole is neither logged nor searched: a line on
+// standard error names it, and the second prompt asks for another.
 void run_dialogue(KeywordReader& reader, const RecordTable& table, CConsole& cnsl, Output& console,
-                  Output* transcript);
+                  Output* transcript, platform::TextConverter* typed = nullptr);

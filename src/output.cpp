@@ -7,15 +7,19 @@ namespace {
 constexpr size_t kBlock = 1 << 16;
 }
 
-Output::Output(FILE* f, platform::Colour colour, bool immediate)
-    : file_(f), mem_(nullptr), colour_(colour), immediate_(immediate) {
+Output::Output(FILE* f, platform::Colour colour, bool immediate,
+               std::unique_ptr<platform::TextConverter> converter)
+    : file_(f), mem_(nullptr), colour_(colour), immediate_(immediate), converter_(std::move(converter)) {
     buf_.reserve(kBlock * 2);
 }
 
-Output::Output(std::string* mem, platform::Colour colour)
-    : file_(nullptr), mem_(mem), colour_(colour), immediate_(false) {}
+Output::Output(std::string* mem, platform::Colour colour, std::unique_ptr<platform::TextConverter> converter)
+    : file_(nullptr), mem_(mem), colour_(colour), immediate_(false), converter_(std::move(converter)) {}
 
-Output::~Output() { flush(); }
+Output::~Output() {
+    end_text();
+    flush();
+}
 
 void Output::raw(const char* s, size_t n) {
     buf_.append(s, n);
@@ -63,12 +67,26 @@ void Output::colour(uint16_t attr, platform::ConsoleHandle handle) {
 
 void Output::spill() {
     if (buf_.empty()) return;
+    const std::string* text = &buf_;
+    if (converter_) {
+        converted_.clear();
+        converter_->convert(buf_.data(), buf_.size(), converted_);
+        text = &converted_;
+    }
     if (mem_) {
-        mem_->append(buf_);
+        mem_->append(*text);
     } else if (file_ && !error_) {
-        if (fwrite(buf_.data(), 1, buf_.size(), file_) != buf_.size()) error_ = errno ? errno : EIO;
+        if (fwrite(text->data(), 1, text->size(), file_) != text->size()) error_ = errno ? errno : EIO;
     }
     buf_.clear();
+}
+
+// A character left incomplete at the very end is shown as unconvertible.
+void Output::end_text() {
+    if (!converter_) return;
+    spill();
+    converter_->finish(buf_);
+    converter_.reset();  // what finish gave is the last text, written as it is
 }
 
 bool Output::flush() {
@@ -78,6 +96,7 @@ bool Output::flush() {
 }
 
 bool Output::close() {
+    end_text();
     flush();
     if (file_ && fclose(file_) != 0 && !error_) error_ = errno ? errno : EIO;
     file_ = nullptr;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,10 +17,14 @@ class Output {
 public:
     // Writes to f, which the caller opened in binary mode.  An immediate
     // output (a terminal) reaches the screen at each line end and before
-    // each colour change; any other is written in large blocks.
-    Output(FILE* f, platform::Colour colour, bool immediate);
+    // each colour change; any other is written in large blocks.  With a
+    // converter, the text is re-encoded on its way out (a terminal that does
+    // not show CP932); without one the bytes go out as written.
+    Output(FILE* f, platform::Colour colour, bool immediate,
+           std::unique_ptr<platform::TextConverter> converter = nullptr);
     // Collects into *mem: for tests and benchmarks.
-    explicit Output(std::string* mem, platform::Colour colour = platform::Colour::none);
+    explicit Output(std::string* mem, platform::Colour colour = platform::Colour::none,
+                    std::unique_ptr<platform::TextConverter> converter = nullptr);
     ~Output();
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
@@ -42,6 +47,7 @@ public:
 private:
     void raw(const char* s, size_t n);
     void spill();
+    void end_text();
 
     FILE* file_;
     std::string* mem_;
@@ -49,6 +55,8 @@ private:
     bool immediate_;
     int error_ = 0;
     std::string buf_;
+    std::unique_ptr<platform::TextConverter> converter_;
+    std::string converted_;
 };
 
 // The escape sequence that shows a console attribute word on an ANSI

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <string>
 
 namespace platform {
 
@@ -36,6 +38,24 @@ enum class Colour {
     native,  // a console with attributes set through its handle
 };
 Colour stdout_colour();
+
+// Re-encodes a stream of text between the program's CP932 and what a
+// terminal shows or sends.  A character cut between two calls is held back
+// until its rest arrives, so text may be handed over in any pieces.
+class TextConverter {
+public:
+    virtual ~TextConverter() = default;
+    // Appends the converted text to `out`.  A byte sequence that has no
+    // conversion becomes one replacement mark (U+FFFD on a UTF-8 terminal,
+    // "?" towards CP932) per byte.  Returns how many marks were written.
+    virtual size_t convert(const char* in, size_t n, std::string& out) = 0;
+    // Ends the stream: a held-back partial character becomes marks.  The
+    // converter is then ready for a new stream.
+    virtual size_t finish(std::string& out) = 0;
+};
+// Null where the terminal takes CP932 as it is.
+std::unique_ptr<TextConverter> terminal_output_converter();  // CP932 to the terminal's
+std::unique_ptr<TextConverter> terminal_input_converter();   // the terminal's to CP932
 
 using ConsoleHandle = void*;
 ConsoleHandle console_open();                       // standard output's handle

@@ -1,10 +1,13 @@
 // POSIX systems: resources are linked into the executable by the build
-// (see resource_table.h), colours are ANSI escape sequences on a terminal.
+// (see resource_table.h), colours are ANSI escape sequences on a terminal,
+// and a terminal speaks UTF-8, so its text goes through iconv.
 #include "platform.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iconv.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -34,6 +37,74 @@ Colour stdout_colour() {
         return Colour::none;
     return Colour::ansi;
 }
+
+namespace {
+
+class IconvConverter : public TextConverter {
+public:
+    IconvConverter(iconv_t cd, const char* mark) : cd_(cd), mark_(mark) {}
+    ~IconvConverter() override { iconv_close(cd_); }
+    IconvConverter(const IconvConverter&) = delete;
+    IconvConverter& operator=(const IconvConverter&) = delete;
+
+    size_t convert(const char* in, size_t n, std::string& out) override {
+        if (held_.empty()) return run(in, n, out);
+        // Complete the held-back character with the new bytes first.
+        held_.append(in, n);
+        std::string text;
+        text.swap(held_);
+        return run(text.data(), text.size(), out);
+    }
+
+    size_t finish(std::string& out) override {
+        size_t marks = held_.size();
+        for (size_t i = 0; i < marks; ++i) out += mark_;
+        held_.clear();
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        return marks;
+    }
+
+private:
+    size_t run(const char* in, size_t n, std::string& out) {
+        size_t marks = 0;
+        char* src = const_cast<char*>(in);
+        char chunk[4096];
+        while (n > 0) {
+            char* dst = chunk;
+            size_t room = sizeof chunk;
+            size_t r = iconv(cd_, &src, &n, &dst, &room);
+            out.append(chunk, dst - chunk);
+            if (r != static_cast<size_t>(-1) || errno == E2BIG) continue;
+            if (errno == EINVAL) {  // a character cut at the end: wait for its rest
+                held_.assign(src, n);
+                break;
+            }
+            out += mark_;  // EILSEQ: no such character; step over one byte
+            ++marks;
+            ++src;
+            --n;
+        }
+        return marks;
+    }
+
+    iconv_t cd_;
+    const char* mark_;
+    std::string held_;
+};
+
+std::unique_ptr<TextConverter> open_converter(const char* to, const char* from, const char* mark) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;  // no such conversion here: bytes as they are
+    return std::make_unique<IconvConverter>(cd, mark);
+}
+
+}  // namespace
+
+std::unique_ptr<TextConverter> terminal_output_converter() {
+    return open_converter("UTF-8", "CP932", "\xEF\xBF\xBD");
+}
+
+std::unique_ptr<TextConverter> terminal_input_converter() { return open_converter("CP932", "UTF-8", "?"); }
 
 // Standard output stays open: the runtime closes it at exit, after the
 // last flush.
