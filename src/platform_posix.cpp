@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <iconv.h>
 #include <strings.h>
 #include <unistd.h>
@@ -22,7 +23,17 @@ Resource find_resource(const char* type, const char* name) {
     return {nullptr, 0};
 }
 
-void init_stdio() { signal(SIGPIPE, SIG_IGN); }
+void init_stdio() {
+    signal(SIGPIPE, SIG_IGN);
+    // A standard stream the program was started without is held by a
+    // read-only /dev/null, so that log.txt can never take its descriptor and
+    // receive the console's text; writing to it still fails as on a closed one.
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            int held = open("/dev/null", O_RDONLY);
+            if (held >= 0 && held != fd) close(held);
+        }
+}
 
 bool is_terminal(FILE* f) { return isatty(fileno(f)) == 1; }
 
