@@ -1,0 +1,23 @@
+// The archive reader over arbitrary bytes taken as the embedded archive.
+// Sanitizers catch reads outside the bytes; the checks below catch text
+// that depends on what ssout held before.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "unpack.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    ByteStream ssin{bytes, size};
+    std::string ssout;
+    UnpackReport report = unpack_catalogue(ssin, ssout);
+    if (ssin.pos > ssin.size) abort();
+    if (report.out_of_memory) return 0;
+
+    // The text is appended after whatever ssout already holds.
+    ByteStream again{bytes, size};
+    std::string held = "held";
+    UnpackReport second = unpack_catalogue(again, held);
+    if (second.problem != report.problem || held != "held" + ssout) abort();
+    return 0;
+}
