@@ -5,7 +5,9 @@ The program is given on the command line as a command prefix, so the same
 cases run any build:
 
     python3 test_small.py --program build/tests/e2e/velmora_e2e_small
-    python3 test_small.py --program "wine build-win/tests/e2e/velmora_e2e_small.exe"
+    WINEDEBUG=-all python3 test_small.py --program "wine build-win/tests/e2e/velmora_e2e_small.exe"
+
+(standard error is compared too, so wine's own messages are best kept off).
 """
 
 import os
@@ -14,7 +16,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
-from typing import Callable, Dict, List, NamedTuple, Optional, Sequence
+from typing import Callable, Dict, List, NamedTuple, Optional, Sequence, Tuple
 
 TIMEOUT = 300  # seconds; a run that hangs is a failure, not a stuck test
 
@@ -44,7 +46,7 @@ def run(program: Sequence[str], stdin: bytes,
         return Result(proc.stdout, log, proc.stderr, proc.returncode)
 
 
-def parse_options(argv: List[str], names: Sequence[str]) -> (Dict[str, str], List[str]):
+def parse_options(argv: List[str], names: Sequence[str]) -> Tuple[Dict[str, str], List[str]]:
     """Takes `--name VALUE` for each of `names` out of argv."""
     rest, options = [argv[0]], {}
     args = iter(argv[1:])
