@@ -3,6 +3,7 @@
 # packages), then
 #   scripts/dev.sh run    builds the program and runs it in build/
 #   scripts/dev.sh test   builds and runs every test
+#   scripts/dev.sh bench  builds and runs the benchmarks in build-bench/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -38,8 +39,13 @@ test)
   build build
   (cd build && ctest --output-on-failure -j "$jobs")
   ;;
+bench)
+  install cmake g++ make zlib1g-dev libgtest-dev libbenchmark-dev python3 unzip time
+  cmake -S . -B build-bench -DVELMORA_BENCH=ON >/dev/null
+  cmake --build build-bench -j "$jobs" --target bench
+  ;;
 *)
-  echo "usage: scripts/dev.sh run|test" >&2
+  echo "usage: scripts/dev.sh run|test|bench" >&2
   exit 2
   ;;
 esac
