@@ -55,6 +55,8 @@ HITS = {
     "吾輩は　猫": [1],       # a full-width space inside the keyword
     ",": [2, 3, 4],          # only in values joined across commas
     "Bob,": [2],
+    "校正": [0, 1, 3, 4],    # in record 4 only in a joined value
+    "ｶ": [3],                # a half-width katakana is one byte
     "校正,版": [4],          # column 13, joined and without the CR
     '""題': [2],
     "2003-03-03": [3],       # the value kept the line's CR after it
