@@ -1,0 +1,109 @@
+"""Where the program's output cannot go: log.txt that cannot be created or
+fills up, standard output full, closed or a pipe nobody reads.  The run
+never hangs or crashes, says what was lost in one line on standard error,
+and ends with status 1 when written output was lost."""
+
+import errno
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+import archives
+import faults
+import model
+
+RECORDS = model.records_of(archives.TEXT)
+KEYWORDS = ["公開".encode("cp932"), b"Alice"]
+STDIN = b" ".join(KEYWORDS) + b" end\n"
+EXPECTED = faults.session(RECORDS, KEYWORDS)
+
+NOT_LOGGED = "cannot create log.txt (%s); the keywords and hits are not logged"
+LOG_LOST = "log.txt is incomplete (%s)"
+STDOUT_LOST = "standard output could not be written (%s)"
+
+
+def symlink_log_to_dev_full(cwd):
+    os.symlink("/dev/full", os.path.join(cwd, "log.txt"))
+
+
+class Output(faults.harness.RunTestCase):
+    def prog(self):
+        return faults.program("archive_good")
+
+    def assertOutcome(self, result, stdout, log, problem, status):
+        if stdout is not None:
+            self.assertSameBytes(result.stdout, stdout, "standard output")
+        self.assertSameBytes(result.log, log, "log.txt") if log is not None else self.assertIsNone(result.log)
+        self.assertEqual(result.stderr, faults.message(problem) if problem else b"", "standard error")
+        self.assertEqual(result.status, status, "exit status")
+
+    def test_log_in_a_directory_that_is_gone(self):
+        result = faults.shell(self.prog(), 'mkdir gone && cd gone && rmdir ../gone && exec "$@"', STDIN)
+        self.assertOutcome(result, EXPECTED.stdout(), None, NOT_LOGGED % os.strerror(errno.ENOENT), 0)
+
+    def test_log_in_a_read_only_directory(self):
+        # root writes anywhere: run as nobody then
+        script = 'chmod 555 . && exec "$@"'
+        if os.geteuid() == 0:
+            if not shutil.which("setpriv"):
+                self.skipTest("running as root without setpriv")
+            script = 'chmod 555 . && exec setpriv --reuid=65534 --regid=65534 --clear-groups "$@"'
+
+        def reachable(cwd):
+            os.chmod(cwd, 0o755)
+
+        result = faults.shell(self.prog(), script, STDIN, reachable)
+        self.assertOutcome(result, EXPECTED.stdout(), None, NOT_LOGGED % os.strerror(errno.EACCES), 0)
+
+    def test_log_on_a_full_disk(self):
+        result = faults.shell(self.prog(), 'exec "$@"', STDIN, symlink_log_to_dev_full)
+        self.assertOutcome(result, EXPECTED.stdout(), None, LOG_LOST % os.strerror(errno.ENOSPC), 1)
+
+    def test_standard_output_full(self):
+        result = faults.shell(self.prog(), 'exec "$@" >/dev/full', STDIN)
+        self.assertOutcome(result, b"", EXPECTED.transcript(), STDOUT_LOST % os.strerror(errno.ENOSPC), 1)
+
+    def test_standard_output_closed(self):
+        # log.txt must not take the closed stream's place and get the console's text
+        result = faults.shell(self.prog(), 'exec "$@" >&-', STDIN)
+        self.assertOutcome(result, b"", EXPECTED.transcript(), STDOUT_LOST % os.strerror(errno.EBADF), 1)
+
+    def test_standard_output_full_and_standard_error_closed(self):
+        result = faults.shell(self.prog(), 'exec "$@" >/dev/full 2>&-', STDIN)
+        self.assertOutcome(result, b"", EXPECTED.transcript(), None, 1)
+
+    def test_pipe_closed_by_its_reader(self):
+        """The reader goes away once the first prompt is shown; the hits
+        written after it are lost."""
+        shown = faults.session(RECORDS, [], None).stdout()
+        with tempfile.TemporaryDirectory(prefix="velmora-faults-") as cwd:
+            proc = subprocess.Popen(self.prog(), cwd=cwd, stdin=subprocess.PIPE,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            got = b""
+            while len(got) < len(shown):
+                chunk = os.read(proc.stdout.fileno(), len(shown) - len(got))
+                if not chunk:
+                    break
+                got += chunk
+            proc.stdout.close()
+            _, stderr = proc.communicate(STDIN, timeout=faults.TIMEOUT)
+            with open(os.path.join(cwd, "log.txt"), "rb") as f:
+                log = f.read()
+        self.assertSameBytes(got, shown, "standard output before the reader left")
+        result = faults.Result(b"", log, stderr, proc.returncode)
+        self.assertOutcome(result, None, EXPECTED.transcript(), STDOUT_LOST % os.strerror(errno.EPIPE), 1)
+
+    def test_head_1(self):
+        """`velmora | head -1` over output far larger than a pipe holds."""
+        keywords = [KEYWORDS[0]] * 3000
+        result = faults.shell(self.prog(), '"$@" | head -1; exit "${PIPESTATUS[0]}"',
+                              b" ".join(keywords) + b" end\n", shell_name="bash")
+        first_line = EXPECTED.stdout().split(b"\n")[0] + b"\n"
+        self.assertOutcome(result, first_line, faults.session(RECORDS, keywords).transcript(),
+                           STDOUT_LOST % os.strerror(errno.EPIPE), 1)
+
+
+if __name__ == "__main__":
+    faults.main()
