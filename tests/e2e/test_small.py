@@ -30,7 +30,7 @@ DIALOGUES = [
 
 
 def hits(keyword: bytes):
-    return fixtures.HITS.get(keyword.decode("cp932", "replace"), [])
+    return fixtures.HITS.get(keyword.decode("cp932"), [])
 
 
 def session(keywords, end):
