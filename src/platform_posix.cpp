@@ -84,9 +84,10 @@ private:
             char* dst = chunk;
             size_t room = sizeof chunk;
             size_t r = iconv(cd_, &src, &n, &dst, &room);
+            int err = r == static_cast<size_t>(-1) ? errno : 0;
             out.append(chunk, dst - chunk);
-            if (r != static_cast<size_t>(-1) || errno == E2BIG) continue;
-            if (errno == EINVAL) {  // a character cut at the end: wait for its rest
+            if (err == 0 || err == E2BIG) continue;
+            if (err == EINVAL) {  // a character cut at the end: wait for its rest
                 held_.assign(src, n);
                 break;
             }
