@@ -8,10 +8,6 @@
 
 #include "output.h"
 #include "platform.h"
-#include "resource_table.h"
-
-// The test carries no resources of its own.
-extern "C" const ResourceEntry velmora_resources[] = {{nullptr, nullptr, nullptr, nullptr}};
 
 namespace {
 
