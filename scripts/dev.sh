@@ -4,6 +4,8 @@
 #   scripts/dev.sh run    builds the program and runs it in build/
 #   scripts/dev.sh test   builds and runs every test
 #   scripts/dev.sh bench  builds and runs the benchmarks in build-bench/
+#   scripts/dev.sh windows  cross-builds the Windows program in build-win/
+#                         and runs its tests under wine (test does this too)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -28,6 +30,14 @@ build() {  # build <dir> [cmake options...]
   cmake --build "$dir" -j "$jobs"
 }
 
+# The Windows program, cross-built with mingw-w64 into build-win/ and
+# checked there under wine (a prefix of its own, no display needed).
+windows() {
+  install cmake make python3 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
+  build build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+  (cd build-win && ctest --output-on-failure -j "$jobs")
+}
+
 case "${1:-}" in
 run)
   install cmake g++ make zlib1g-dev
@@ -38,14 +48,18 @@ test)
   install cmake g++ make zlib1g-dev libgtest-dev python3
   build build
   (cd build && ctest --output-on-failure -j "$jobs")
+  windows
   ;;
 bench)
   install cmake g++ make zlib1g-dev libgtest-dev libbenchmark-dev python3 unzip time
   cmake -S . -B build-bench -DVELMORA_BENCH=ON >/dev/null
   cmake --build build-bench -j "$jobs" --target bench
   ;;
+windows)
+  windows
+  ;;
 *)
-  echo "usage: scripts/dev.sh run|test|bench" >&2
+  echo "usage: scripts/dev.sh run|test|bench|windows" >&2
   exit 2
   ;;
 esac
