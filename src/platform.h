@@ -31,6 +31,16 @@ bool is_terminal(FILE* f);
 // where it has one).
 const void* find_bytes(const void* hay, size_t hay_len, const void* needle, size_t needle_len);
 
+// A block of n bytes, zero-filled, for one of the program's few large
+// allocations (the catalogue text, the record table), backed by large pages
+// where the system offers them: filled one small page at a time, a fresh
+// block costs a page fault per page, which on some machines (virtual ones
+// above all) is most of the start-up time.  Null where there is no such
+// memory; the caller then takes ordinary memory.
+void* large_block_alloc(size_t n);
+// Gives back a block from large_block_alloc; false when p is not one.
+bool large_block_free(void* p);
+
 // How colour changes reach the screen behind standard output.
 enum class Colour {
     none,    // not a console, or colour turned off: text only

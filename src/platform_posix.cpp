@@ -3,6 +3,7 @@
 // and a terminal speaks UTF-8, so its text goes through iconv.
 #include "platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <strings.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "resource_table.h"
@@ -39,6 +41,51 @@ bool is_terminal(FILE* f) { return isatty(fileno(f)) == 1; }
 
 const void* find_bytes(const void* hay, size_t hay_len, const void* needle, size_t needle_len) {
     return memmem(hay, hay_len, needle, needle_len);
+}
+
+namespace {
+// The transparent huge page of x86-64 and arm64.
+constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+struct LargeBlock {
+    void* at;
+    size_t size;
+};
+LargeBlock large_blocks[8];  // the program holds two or three at a time
+}  // namespace
+
+void* large_block_alloc(size_t n) {
+    LargeBlock* slot = std::find_if(std::begin(large_blocks), std::end(large_blocks),
+                                    [](const LargeBlock& b) { return !b.at; });
+    if (slot == std::end(large_blocks)) return nullptr;
+    // Whole large pages, and the last one only if the block fills half of it
+    // or more: a large page is resident whole, however little of it is used.
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    uintptr_t large = n / kLargePage * kLargePage;
+    if (n - large >= kLargePage / 2) large += kLargePage;
+    const uintptr_t size = std::max(large, (n + page - 1) / page * page);
+    // One large page more than needed, so that a start on a large-page
+    // boundary can be cut out of it.
+    void* map = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) return nullptr;
+    const uintptr_t raw = reinterpret_cast<uintptr_t>(map);
+    const uintptr_t at = (raw + kLargePage - 1) / kLargePage * kLargePage;
+    if (at > raw) munmap(map, at - raw);
+    munmap(reinterpret_cast<void*>(at + size), raw + kLargePage - at);
+    if (large) madvise(reinterpret_cast<void*>(at), large, MADV_HUGEPAGE);  // fails harmlessly without them
+    *slot = {reinterpret_cast<void*>(at), size};
+    return slot->at;
+}
+
+bool large_block_free(void* p) {
+    if (reinterpret_cast<uintptr_t>(p) % kLargePage) return false;
+    for (LargeBlock& b : large_blocks) {
+        if (b.at && b.at == p) {
+            munmap(b.at, b.size);
+            b = {nullptr, 0};
+            return true;
+        }
+    }
+    return false;
 }
 
 Colour stdout_colour() {

@@ -40,6 +40,10 @@ const void* find_bytes(const void* hay, size_t hay_len, const void* needle, size
     return nullptr;
 }
 
+// Large pages need a privilege that a user rarely holds: ordinary memory.
+void* large_block_alloc(size_t) { return nullptr; }
+bool large_block_free(void*) { return false; }
+
 // A console takes attributes through its handle; a file or a pipe gets the
 // text alone.
 Colour stdout_colour() {
