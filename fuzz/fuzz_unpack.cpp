@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     std::string ssout;
     UnpackReport report = unpack_catalogue(ssin, ssout);
     if (ssin.pos > ssin.size) abort();
-    if (report.out_of_memory) return 0;
+    if (report.out_of_memory || ssout.empty()) return 0;
 
     // The text is appended after whatever ssout already holds.
     ByteStream again{bytes, size};

@@ -45,9 +45,11 @@ run)
   cd build && exec ./velmora
   ;;
 test)
-  install cmake g++ make zlib1g-dev libgtest-dev python3
+  install cmake g++ make zlib1g-dev libgtest-dev python3 valgrind clang-14 libclang-rt-14-dev
   build build
   (cd build && ctest --output-on-failure -j "$jobs")
+  # The suite again under the sanitizers, then the fuzz targets.
+  bash scripts/sanitize.sh
   windows
   ;;
 bench)

@@ -5,6 +5,7 @@ bytes, and no block lost.  What is still reachable at exit is printed.
     python3 memcheck.py VALGRIND PROGRAM
 """
 
+import os
 import re
 import subprocess
 import sys
@@ -21,12 +22,14 @@ def main(valgrind: str, program: str) -> int:
         proc = subprocess.run(
             [valgrind, "--tool=memcheck", "--error-exitcode=99", "--leak-check=full",
              "--show-leak-kinds=definite,indirect,possible", "--errors-for-leak-kinds=definite,indirect,possible",
-             "--track-origins=yes", program],
-            input=stdin, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=1200)
+             "--track-origins=yes", os.path.abspath(program)],
+            input=stdin, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=1200)
     report = proc.stderr.decode("utf-8", "replace")
     summary = [line for line in report.splitlines() if re.search(r"(lost|reachable|ERROR SUMMARY|in use at exit)", line)]
     print("\n".join(summary))
-    if proc.returncode != 0:
+    searched = proc.stdout.count(" 件見つかりました。\r\n".encode("cp932"))
+    print("%d keywords searched" % searched)
+    if proc.returncode != 0 or searched != len(KEYWORDS):
         print(report)
         print("memcheck: exit status %d" % proc.returncode)
         return 1

@@ -1,0 +1,41 @@
+"""Writes the fuzz targets' seed corpora, made from the tests' fixtures:
+
+    python3 fuzz/seeds.py OUTDIR    OUTDIR/unpack, OUTDIR/records, OUTDIR/search
+
+unpack: every fault archive and every prefix of the good one; records: the
+fault texts and the catalogues of the fault and end-to-end tests; search:
+the keywords those tests type.
+"""
+
+import hashlib
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(HERE, "..", "tests", "faults"), os.path.join(HERE, "..", "tests", "e2e")]
+
+import archives  # noqa: E402
+import fixtures  # noqa: E402
+import test_keywords  # noqa: E402
+import texts  # noqa: E402
+
+
+def corpora():
+    good = archives.CASES["good"][0]
+    yield "unpack", [z for z, _, _ in archives.CASES.values() if z is not None]
+    yield "unpack", [good[:n] for n in range(len(good))]
+    yield "records", [t for t, _ in texts.CASES.values()] + [archives.TEXT, fixtures.TEXT]
+    yield "search", [fixtures.keyword(k) for k in fixtures.HITS] + [k for _, k in test_keywords.ODD_BYTES]
+
+
+def main(outdir: str) -> None:
+    for target, inputs in corpora():
+        os.makedirs(os.path.join(outdir, target), exist_ok=True)
+        for data in inputs:
+            name = hashlib.sha1(data).hexdigest()
+            with open(os.path.join(outdir, target, name), "wb") as f:
+                f.write(data)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
