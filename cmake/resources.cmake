@@ -70,6 +70,12 @@ function(velmora_add_program target archive)
   add_executable(${target} "${CMAKE_SOURCE_DIR}/src/VELMORA.cpp" "${CMAKE_SOURCE_DIR}/src/large_blocks.cpp"
                  ${sources})
   target_link_libraries(${target} PRIVATE velmora_core)
+  if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # The C++ runtime linked in: no shared library to load at start, and
+    # over a megabyte less resident, which pays for the whole large pages
+    # of the catalogue's blocks (platform::large_block_alloc).
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
   add_dependencies(${target} velmora_resource_files)
 endfunction()
 

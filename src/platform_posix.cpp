@@ -57,12 +57,9 @@ void* large_block_alloc(size_t n) {
     LargeBlock* slot = std::find_if(std::begin(large_blocks), std::end(large_blocks),
                                     [](const LargeBlock& b) { return !b.at; });
     if (slot == std::end(large_blocks)) return nullptr;
-    // Whole large pages, and the last one only if the block fills half of it
-    // or more: a large page is resident whole, however little of it is used.
-    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    uintptr_t large = n / kLargePage * kLargePage;
-    if (n - large >= kLargePage / 2) large += kLargePage;
-    const uintptr_t size = std::max(large, (n + page - 1) / page * page);
+    // Whole large pages: a large page is resident whole, however little of
+    // it is used, but its one fault replaces hundreds.
+    const uintptr_t size = (n + kLargePage - 1) / kLargePage * kLargePage;
     // One large page more than needed, so that a start on a large-page
     // boundary can be cut out of it.
     void* map = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -71,7 +68,7 @@ void* large_block_alloc(size_t n) {
     const uintptr_t at = (raw + kLargePage - 1) / kLargePage * kLargePage;
     if (at > raw) munmap(map, at - raw);
     munmap(reinterpret_cast<void*>(at + size), raw + kLargePage - at);
-    if (large) madvise(reinterpret_cast<void*>(at), large, MADV_HUGEPAGE);  // fails harmlessly without them
+    madvise(reinterpret_cast<void*>(at), size, MADV_HUGEPAGE);  // fails harmlessly without them
     *slot = {reinterpret_cast<void*>(at), size};
     return slot->at;
 }
