@@ -43,7 +43,8 @@ struct RecordTable {
 
 // Splits one line, [line, end), in place into *rec: commas end values,
 // quoted values may hold commas, the last column drops the line's CR.  The
-// line's bytes are changed: each value is NUL-terminated where it stood.
+// line's bytes are changed: each value is NUL-terminated where it stood, the
+// last one at *end (the line's LF), which must be writable.
 // Returns true when a value had to be joined into table.joined_values.
 bool split_line(char* line, char* end, data* rec, std::deque<std::string>& joined_values);
 
