@@ -71,7 +71,13 @@ int main() {
                     strerror(errno));
         Output transcript(fr, platform::Colour::none, false);
         KeywordReader reader(stdin);
-        run_dialogue(reader, table, cnsl, console, fr ? &transcript : nullptr, typed.get());
+        try {
+            run_dialogue(reader, table, cnsl, console, fr ? &transcript : nullptr, typed.get());
+        } catch (const std::bad_alloc&) {
+            // Input with no white space for longer than memory holds (/dev/zero).
+            fprintf(stderr, "velmora: out of memory while reading a keyword; the run ends here\n");
+            status = 1;
+        }
         if (fr && !transcript.close()) {
             fprintf(stderr, "velmora: log.txt is incomplete (%s)\n", strerror(transcript.error()));
             status = 1;

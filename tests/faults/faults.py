@@ -64,4 +64,4 @@ def message(text: str) -> bytes:
 
 
 def main() -> None:
-    harness.main("--bin-dir", "--wrapper")
+    harness.main("--bin-dir", "--wrapper", "--sanitized")

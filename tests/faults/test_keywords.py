@@ -58,6 +58,17 @@ class Keywords(faults.harness.RunTestCase):
                 result = faults.harness.run(faults.program("archive_good"), stdin)
                 self.assertRun(result, faults.session(RECORDS, keywords, end))
 
+    def test_keyword_longer_than_memory(self):
+        """Input without white space, without end: the keyword outgrows the
+        memory the run may use."""
+        if faults.harness.OPTIONS.get("--sanitized") == "1":
+            self.skipTest("the sanitizers end the run themselves when memory runs out")
+        result = faults.shell(faults.program("archive_good"), 'ulimit -v 400000 && exec "$@" </dev/zero', stdin=None)
+        self.assertSameBytes(result.stdout, faults.session(RECORDS, [], None).stdout(), "standard output")
+        self.assertSameBytes(result.log, b"", "log.txt")
+        self.assertEqual(result.stderr, faults.message("out of memory while reading a keyword; the run ends here"))
+        self.assertEqual(result.status, 1)
+
     def test_standard_input_closed(self):
         result = faults.shell(faults.program("archive_good"), 'exec "$@" <&-', stdin=None)
         self.assertRun(result, faults.session(RECORDS, [], None))
