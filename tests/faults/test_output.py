@@ -44,17 +44,20 @@ class Output(faults.harness.RunTestCase):
         self.assertOutcome(result, EXPECTED.stdout(), None, NOT_LOGGED % os.strerror(errno.ENOENT), 0)
 
     def test_log_in_a_read_only_directory(self):
-        # root writes anywhere: run as nobody then
-        script = 'chmod 555 . && exec "$@"'
+        # root writes anywhere: the run is then made as nobody, from a copy of
+        # the program that nobody can reach
+        switch_user = ""
         if os.geteuid() == 0:
             if not shutil.which("setpriv"):
                 self.skipTest("running as root without setpriv")
-            script = 'chmod 555 . && exec setpriv --reuid=65534 --regid=65534 --clear-groups "$@"'
+            switch_user = "setpriv --reuid=65534 --regid=65534 --clear-groups"
+        program = self.prog()[-1]
 
-        def reachable(cwd):
+        def copy_in(cwd):
             os.chmod(cwd, 0o755)
+            shutil.copy(program, os.path.join(cwd, "velmora"))
 
-        result = faults.shell(self.prog(), script, STDIN, reachable)
+        result = faults.shell([], "chmod 555 . && exec %s ./velmora" % switch_user, STDIN, copy_in)
         self.assertOutcome(result, EXPECTED.stdout(), None, NOT_LOGGED % os.strerror(errno.EACCES), 0)
 
     def test_log_on_a_full_disk(self):
