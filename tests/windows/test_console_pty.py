@@ -14,6 +14,7 @@ import re
 import select
 import subprocess
 import sys
+import tempfile
 import time
 import tty
 import unittest
@@ -120,7 +121,6 @@ class Session:
 
 class ConsoleColours(unittest.TestCase):
     def test_loading_message_and_first_line_of_a_hit(self):
-        import tempfile
         with tempfile.TemporaryDirectory(prefix="velmora-pty-") as cwd:
             session = Session(cwd)
             try:
@@ -149,8 +149,8 @@ class ConsoleColours(unittest.TestCase):
         first_line = colour_of(b"(1)") | colour_of(b"000002") | colour_of(b"000102")
         self.assertEqual({fg for fg, _ in first_line}, {BRIGHT_PURPLE})
         self.assertTrue({bg for _, bg in first_line} <= set(BLACK))
-        # The second line of the hit (column 4 onwards) is back in the
-        # ordinary colours, and so is the hit count after it.
+        # The rest of the hit is back in the ordinary colours: its third
+        # screen line holds column 9, 2002-02-02.
         rest = text.index(b"2002-02-02")
         self.assertEqual(set(colours[rest:rest + 10]), {(None, None)})
 

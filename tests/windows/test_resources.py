@@ -110,7 +110,7 @@ class Resources(unittest.TestCase):
 if __name__ == "__main__":
     args, rest = iter(sys.argv[1:]), [sys.argv[0]]
     for arg in args:
-        if arg.startswith("--") and arg in ("--exe", "--archive", "--manual", "--source"):
+        if arg in ("--exe", "--archive", "--manual", "--source"):
             OPTIONS[arg] = next(args)
         else:
             rest.append(arg)
