@@ -49,6 +49,18 @@ TwoPart deflate_two(const std::string& a, const std::string& b) {
     return {out, flush_at};
 }
 
+// 9 December 2024, 02:50:58.
+struct tm entry_time() {
+    struct tm when = {};
+    when.tm_year = 2024 - 1900;
+    when.tm_mon = 11;
+    when.tm_mday = 9;
+    when.tm_hour = 2;
+    when.tm_min = 50;
+    when.tm_sec = 58;
+    return when;
+}
+
 // One entry as it sits in an archive: its local header fields, name, extra
 // field and data bytes, which the cases change at will.  `after` follows
 // the data uncounted by the header (a data descriptor's entry).
@@ -57,10 +69,7 @@ struct Entry {
     std::string name, extra, packed, after;
 
     Entry(const std::string& entry_name, const std::string& text) : name(entry_name), packed(deflate_raw(text)) {
-        struct tm when = {};
-        when.tm_year = 2024 - 1900;
-        when.tm_mon = 11;
-        when.tm_mday = 9;
+        const struct tm when = entry_time();
         h.version = 20;
         h.method = 8;
         h.modtime = dos_time(when);
@@ -162,16 +171,14 @@ std::vector<UnpackCase> unpack_cases() {
 
     // One deflate stream over two entries: the second continues the first,
     // and the entry that ends the stream gives the name and the text.
-    auto split_stream = [&](const std::string& first_name) {
-        Entry a(first_name, first), b("b.csv", second);
+    {
+        Entry a("a.dat", first), b("b.csv", second);
         a.packed = two.packed.substr(0, two.flush_at);
         b.packed = two.packed.substr(two.flush_at);
         a.sizes();
         b.sizes();
-        return archive({a, b});
-    };
-    cases.push_back({"a stream over two entries: the text of the one that ends it", split_stream("a.dat"), second,
-                     false});
+        cases.push_back({"a stream over two entries: the text of the one that ends it", archive({a, b}), second, false});
+    }
 
     cases.push_back({"data descriptor and zero sizes: no text",
                      archive({with("list_person_all.csv",
@@ -311,15 +318,8 @@ TEST(ReadZipHeader, NullBuffersAreReadPast) {
 }
 
 TEST(ZipFields, DosTimeAndDate) {
-    struct tm when = {};
-    when.tm_year = 2024 - 1900;
-    when.tm_mon = 11;
-    when.tm_mday = 9;
-    when.tm_hour = 2;
-    when.tm_min = 50;
-    when.tm_sec = 58;
-    EXPECT_EQ(dos_time(when), 0x165D);
-    EXPECT_EQ(dos_date(when), 0x5989);
+    EXPECT_EQ(dos_time(entry_time()), 0x165D);
+    EXPECT_EQ(dos_date(entry_time()), 0x5989);
 }
 
 TEST(ZipFields, Crc32) {
