@@ -20,7 +20,6 @@
 #include "cconsole.h"
 #include "output.h"
 #include "records.h"
-#include "resource_table.h"
 #include "search.h"
 #include "unpack.h"
 #include "ziputil.h"
@@ -28,9 +27,6 @@
 #ifndef VELMORA_BENCH_CATALOGUE
 #error "VELMORA_BENCH_CATALOGUE names the catalogue archive to measure"
 #endif
-
-// The archive is read from its file: this program carries no resources.
-extern "C" const ResourceEntry velmora_resources[] = {{nullptr, nullptr, nullptr, nullptr}};
 
 namespace {
 
