@@ -67,14 +67,17 @@ function(velmora_add_program target archive)
     set(files "${archive}" "${dir}/readme.zip" "${dir}/VELMORA_CPP.lzss")
   endif()
   set_source_files_properties(${sources} PROPERTIES OBJECT_DEPENDS "${files}")
-  add_executable(${target} "${CMAKE_SOURCE_DIR}/src/VELMORA.cpp" "${CMAKE_SOURCE_DIR}/src/large_blocks.cpp"
-                 ${sources})
+  add_executable(${target} "${CMAKE_SOURCE_DIR}/src/VELMORA.cpp" ${sources})
   target_link_libraries(${target} PRIVATE velmora_core)
-  if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # The C++ runtime linked in: no shared library to load at start, and
-    # over a megabyte less resident, which pays for the whole large pages
-    # of the catalogue's blocks (platform::large_block_alloc).
-    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  # The catalogue's large blocks on large pages, paid for by linking the C++
+  # runtime in: no shared library to load at start, and over a megabyte
+  # less resident.  Not under a sanitizer, which watches the allocator that
+  # the large blocks bypass.
+  if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/src/large_blocks.cpp")
+    if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+    endif()
   endif()
   add_dependencies(${target} velmora_resource_files)
 endfunction()
