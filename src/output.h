@@ -31,6 +31,13 @@ public:
 
     void write(const char* s, size_t n);
     void write(std::string_view s) { write(s.data(), s.size()); }
+    // Text known to hold no line feed, such as a catalogue value: appended
+    // without the search for line ends that costs more than the copy.  An
+    // immediate output takes it through write, which flushes at a CR.
+    void piece(const char* s, size_t n) {
+        if (immediate_) write(s, n);
+        else raw(s, n);
+    }
     void number(long n);
 
     // The attribute word of the console: foreground in bits 0-3, background

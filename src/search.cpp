@@ -15,24 +15,27 @@ const void* find(const char* hay, size_t hay_len, const std::string& needle) {
     return platform::find_bytes(hay, hay_len, needle.data(), needle.size());
 }
 
+// One column holding the keyword makes the record a hit.
 bool record_matches(const data* rec, const std::string& keyword) {
-    int fl = 0;
     for (int j = 0; j < kColumns; ++j)
-        if (rec->str[j] && occurs(rec->str[j], keyword)) ++fl;
-    return fl > 0;
+        if (rec->str[j] && occurs(rec->str[j], keyword)) return true;
+    return false;
 }
 
+// Labels and values never hold a line feed: lines were split at them.
+void piece(Output& out, const char* s) { out.piece(s, strlen(s)); }
+
 void pair(Output& out, const char* label, const char* value) {
-    out.write(msg::kOpen, 2);
-    out.write(label ? label : "(null)");
-    out.write(msg::kClose, 2);
-    out.write(value ? value : "(null)");
+    out.piece(msg::kOpen, 2);
+    piece(out, label ? label : "(null)");
+    out.piece(msg::kClose, 2);
+    piece(out, value ? value : "(null)");
 }
 
 // Columns first..last, label and value; `gap` goes between two pairs.
 void pairs(Output& out, const data* labels, const data* rec, int first, int last, const char* gap) {
     for (int j = first; j <= last; ++j) {
-        if (j > first) out.write(gap);
+        if (j > first) piece(out, gap);
         pair(out, labels->str[j], rec->str[j]);
     }
 }
