@@ -44,7 +44,7 @@ const void* find_bytes(const void* hay, size_t hay_len, const void* needle, size
 }
 
 namespace {
-// The transparent huge page of x86-64 and arm64.
+// The transparent huge page of x86-64 (and of arm64 with 4 KB pages).
 constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
 struct LargeBlock {
     void* at;
@@ -56,7 +56,7 @@ LargeBlock large_blocks[8];  // the program holds two or three at a time
 void* large_block_alloc(size_t n) {
     LargeBlock* slot = std::find_if(std::begin(large_blocks), std::end(large_blocks),
                                     [](const LargeBlock& b) { return !b.at; });
-    if (slot == std::end(large_blocks)) return nullptr;
+    if (slot == std::end(large_blocks) || n > SIZE_MAX - 2 * kLargePage) return nullptr;
     // Whole large pages: a large page is resident whole, however little of
     // it is used, but its one fault replaces hundreds.
     const uintptr_t size = (n + kLargePage - 1) / kLargePage * kLargePage;

@@ -1,5 +1,6 @@
 // The platform's large blocks: zero-filled and whole, given back once, and
 // never confused with memory from elsewhere.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -26,6 +27,14 @@ TEST(LargeBlocks, ZeroFilledWritableAndGivenBackOnce) {
         memset(p, 0xA5, n);
         EXPECT_TRUE(platform::large_block_free(p));
         EXPECT_FALSE(platform::large_block_free(p));
+    }
+}
+
+// A size near the top of the address space must not wrap round to a small block.
+TEST(LargeBlocks, SizesBeyondMemoryGetNone) {
+    for (size_t n : {SIZE_MAX, SIZE_MAX - (size_t(2) << 20), SIZE_MAX / 2}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(platform::large_block_alloc(n), nullptr);
     }
 }
 
