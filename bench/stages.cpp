@@ -3,6 +3,9 @@
 // raw inflate of the same entry into a ready buffer, and a memmem scan of the
 // whole text for a keyword that is not there.  After the table, one line per
 // stage gives its ratio to its floor and whether it is within its target.
+// Repeated in one process, the stages reuse memory the allocator kept: the
+// first touches of fresh pages, which a new process pays, show in
+// session.py's whole sessions instead.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
