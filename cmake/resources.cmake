@@ -44,6 +44,18 @@ function(velmora_common_resources)
     DEPENDS "${dir}/readme.zip" "${dir}/VELMORA_CPP.lzss" "${dir}/VELMORA.ico")
 endfunction()
 
+# main and what only the program links, compiled once for every variant.
+# The catalogue's large blocks go on large pages (large_blocks.cpp), but not
+# under a sanitizer, which watches the allocator that they bypass.
+function(velmora_main_objects)
+  set(sources "${CMAKE_SOURCE_DIR}/src/VELMORA.cpp")
+  if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    list(APPEND sources "${CMAKE_SOURCE_DIR}/src/large_blocks.cpp")
+  endif()
+  add_library(velmora_main OBJECT ${sources})
+  target_link_libraries(velmora_main PUBLIC velmora_core)
+endfunction()
+
 function(velmora_add_program target archive)
   get_filename_component(archive "${archive}" ABSOLUTE)
   set(dir "${VELMORA_RESOURCE_DIR}")
@@ -67,17 +79,13 @@ function(velmora_add_program target archive)
     set(files "${archive}" "${dir}/readme.zip" "${dir}/VELMORA_CPP.lzss")
   endif()
   set_source_files_properties(${sources} PROPERTIES OBJECT_DEPENDS "${files}")
-  add_executable(${target} "${CMAKE_SOURCE_DIR}/src/VELMORA.cpp" ${sources})
-  target_link_libraries(${target} PRIVATE velmora_core)
-  # The catalogue's large blocks on large pages, paid for by linking the C++
-  # runtime in: no shared library to load at start, and over a megabyte
-  # less resident.  Not under a sanitizer, which watches the allocator that
-  # the large blocks bypass.
-  if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
-    target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/src/large_blocks.cpp")
-    if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
-    endif()
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE velmora_main)
+  if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize" AND NOT WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # The C++ runtime linked in: no shared library to load at start, and
+    # over a megabyte less resident, which pays for the whole large pages
+    # of the catalogue's blocks.
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
   add_dependencies(${target} velmora_resource_files)
 endfunction()

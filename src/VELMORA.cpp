@@ -65,10 +65,14 @@ int main() {
         console.number(table.n_num);
         console.write("\n");
 
+        // Without a transcript the run goes on, console only, but ends with
+        // status 1: what should have been logged is lost.
         FILE* fr = fopen("log.txt", "wb");
-        if (!fr)
+        if (!fr) {
             fprintf(stderr, "velmora: cannot create log.txt (%s); the keywords and hits are not logged\n",
                     strerror(errno));
+            status = 1;
+        }
         Output transcript(fr, platform::Colour::none, false);
         KeywordReader reader(stdin);
         try {

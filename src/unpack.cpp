@@ -11,7 +11,7 @@ namespace {
 // than text usually inflates to from this much input: a header that lies
 // costs memory only as the data really inflates.
 constexpr size_t kLikelyRatio = 16;
-constexpr size_t kMinBuffer = 1 << 20;
+constexpr size_t kMinBuffer = 1 << 16;
 constexpr size_t kNameBuffer = 260;
 
 struct Inflater {
@@ -84,7 +84,16 @@ UnpackReport unpack_catalogue(ByteStream& ssin, std::string& ssout) {
         report.problem = std::string("the archive's entry \"") + name + "\" is not a .csv or .txt file; no catalogue was read";
         return report;
     }
-    if (rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR)
+    // Entries that raw inflate cannot read as they stand: said by their kind,
+    // since "damaged" or "cut short" would mislead.
+    if (rc != Z_STREAM_END && (header.option & 1))
+        report.problem = "the catalogue archive's entry is encrypted; its text cannot be read";
+    else if (rc != Z_STREAM_END && (header.option & 8))
+        report.problem = "the catalogue archive's entry keeps its sizes after its data; its text cannot be read";
+    else if (rc != Z_STREAM_END && header.method != 8)
+        report.problem = "the catalogue archive's entry is not deflated (method " + std::to_string(header.method) +
+                         "); its text cannot be read";
+    else if (rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR)
         report.problem = "the catalogue archive's data is damaged; only the text before the damage was read";
     else if (rc != Z_STREAM_END)
         report.problem = "the catalogue archive's entry is cut short; only part of the text was read";

@@ -128,8 +128,8 @@ std::string deflate_raw(const std::string& data) {
     return out;
 }
 
-std::string zip_one_entry(const std::string& name, const std::string& data, const struct tm& when) {
-    std::string packed = deflate_raw(data);
+ZipHeader zip_deflated_header(const std::string& name, const std::string& data, const std::string& packed,
+                              const struct tm& when) {
     ZipHeader h{};
     h.version = 20;
     h.method = 8;
@@ -139,6 +139,12 @@ std::string zip_one_entry(const std::string& name, const std::string& data, cons
     h.compsize = static_cast<uint32_t>(packed.size());
     h.uncompsize = static_cast<uint32_t>(data.size());
     h.filenamelen = static_cast<uint16_t>(name.size());
+    return h;
+}
+
+std::string zip_one_entry(const std::string& name, const std::string& data, const struct tm& when) {
+    std::string packed = deflate_raw(data);
+    ZipHeader h = zip_deflated_header(name, data, packed, when);
     std::string zip;
     zip_write_local(zip, h, name);
     zip += packed;

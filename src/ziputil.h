@@ -68,5 +68,9 @@ void zip_write_end(std::string& out, uint16_t entries, uint32_t central_size,
 // Raw deflate at the best compression.
 std::string deflate_raw(const std::string& data);
 
+// The local header of an entry holding `data` deflated as `packed`.
+ZipHeader zip_deflated_header(const std::string& name, const std::string& data, const std::string& packed,
+                              const struct tm& when);
+
 // A whole archive of one deflated entry.
 std::string zip_one_entry(const std::string& name, const std::string& data, const struct tm& when);

@@ -69,14 +69,7 @@ struct Entry {
     std::string name, extra, packed, after;
 
     Entry(const std::string& entry_name, const std::string& text) : name(entry_name), packed(deflate_raw(text)) {
-        const struct tm when = entry_time();
-        h.version = 20;
-        h.method = 8;
-        h.modtime = dos_time(when);
-        h.moddate = dos_date(when);
-        h.crc = crc32_update(0, text.data(), text.size());
-        h.uncompsize = static_cast<uint32_t>(text.size());
-        sizes();
+        h = zip_deflated_header(name, text, packed, entry_time());
     }
     void sizes() {
         h.compsize = static_cast<uint32_t>(packed.size());

@@ -81,7 +81,7 @@ class Transcript(harness.RunTestCase):
         lines = result.stderr.splitlines(keepends=True)
         self.assertEqual(len(lines), 1, result.stderr)
         self.assertTrue(lines[0].startswith(b"velmora: ") and b"log.txt" in lines[0], lines[0])
-        self.assertEqual(result.status, 0)
+        self.assertEqual(result.status, 1)
 
 
 if __name__ == "__main__":

@@ -30,6 +30,9 @@ NOT_ZIP = "the catalogue archive does not begin with a ZIP local file header"
 DAMAGED = "the catalogue archive's data is damaged; only the text before the damage was read"
 CUT = "the catalogue archive's entry is cut short; only part of the text was read"
 SHORTER = "the catalogue archive's entry is shorter than its header says"
+ENCRYPTED = "the catalogue archive's entry is encrypted; its text cannot be read"
+DESCRIPTOR = "the catalogue archive's entry keeps its sizes after its data; its text cannot be read"
+STORED = "the catalogue archive's entry is not deflated (method 0); its text cannot be read"
 
 
 def not_text(name: bytes) -> str:
@@ -123,9 +126,9 @@ CASES = {
     "name_300_extension_late": (archive(name=_LONG_LATE), b"", not_text(_LONG_LATE[:259])),
     "name_300_extension_early": (archive(name=NAME + b"x" * 281), TEXT, None),
     "extra_longer_than_archive": (archive(extralen=0xFFFF), b"", CUT),
-    "data_descriptor": (_with_descriptor(), b"", CUT),
-    "stored": (archive(data=TEXT, method=0), b"", DAMAGED),
-    "encrypted": (archive(data=_encrypted(), flags=0x0001, compsize=len(DATA) + 12), b"", DAMAGED),
+    "data_descriptor": (_with_descriptor(), b"", DESCRIPTOR),
+    "stored": (archive(data=TEXT, method=0), b"", STORED),
+    "encrypted": (archive(data=_encrypted(), flags=0x0001, compsize=len(DATA) + 12), b"", ENCRYPTED),
     "damaged": (archive(data=_damaged()), TEXT[:SPLIT], DAMAGED),
     "cut_in_signature": (_GOOD[:2], b"", NOT_ZIP),
     "cut_in_fixed_fields": (_GOOD[:20], b"", not_text(b"")),

@@ -41,7 +41,7 @@ class Output(faults.harness.RunTestCase):
 
     def test_log_in_a_directory_that_is_gone(self):
         result = faults.shell(self.prog(), 'mkdir gone && cd gone && rmdir ../gone && exec "$@"', STDIN)
-        self.assertOutcome(result, EXPECTED.stdout(), None, NOT_LOGGED % os.strerror(errno.ENOENT), 0)
+        self.assertOutcome(result, EXPECTED.stdout(), None, NOT_LOGGED % os.strerror(errno.ENOENT), 1)
 
     def test_log_in_a_read_only_directory(self):
         # root writes anywhere: the run is then made as nobody, from a copy of
@@ -58,7 +58,7 @@ class Output(faults.harness.RunTestCase):
             shutil.copy(program, os.path.join(cwd, "velmora"))
 
         result = faults.shell([], "chmod 555 . && exec %s ./velmora" % switch_user, STDIN, copy_in)
-        self.assertOutcome(result, EXPECTED.stdout(), None, NOT_LOGGED % os.strerror(errno.EACCES), 0)
+        self.assertOutcome(result, EXPECTED.stdout(), None, NOT_LOGGED % os.strerror(errno.EACCES), 1)
 
     def test_log_on_a_full_disk(self):
         result = faults.shell(self.prog(), 'exec "$@"', STDIN, symlink_log_to_dev_full)
