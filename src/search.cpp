@@ -40,41 +40,37 @@ void pairs(Output& out, const data* labels, const data* rec, int first, int last
     }
 }
 
+// A hit is four lines on the screen and four in the transcript, grouped
+// differently; on the screen the third runs on into the fourth.
+struct Line {
+    int first, last;  // columns
+    bool line_end;
+};
+constexpr Line kScreen[4] = {{0, 3, true}, {4, 7, true}, {8, 10, false}, {11, 13, true}};
+constexpr Line kTranscript[4] = {{0, 3, true}, {4, 5, true}, {6, 10, true}, {11, 13, true}};
+
+// Line i of a hit: the first starts with the hit number, the second with a space.
+void write_line(Output& out, int i, const Line& line, int ifound, const data* labels, const data* rec,
+                const char* gap) {
+    if (i == 0) {
+        out.write("(");
+        out.number(ifound);
+        out.write(")");
+    } else if (i == 1) {
+        out.write(" ");
+    }
+    pairs(out, labels, rec, line.first, line.last, gap);
+    if (line.line_end) out.write("\n");
+}
+
+// Screen and transcript lines alternate; only the first screen line is in colour.
 void write_hit(int ifound, const data* labels, const data* rec, CConsole& cnsl, Output& console,
                Output* transcript) {
-    Output* log = transcript;
     cnsl.SetColor(H_PURPLE, L_BLACK);
-    console.write("(");
-    console.number(ifound);
-    console.write(")");
-    pairs(console, labels, rec, 0, 3, "");
-    console.write("\n");
-    if (log) {
-        log->write("(");
-        log->number(ifound);
-        log->write(")");
-        pairs(*log, labels, rec, 0, 3, " ");
-        log->write("\n");
-    }
-    cnsl.SetColor(L_WHITE, L_BLACK);
-    console.write(" ");
-    pairs(console, labels, rec, 4, 7, "");
-    console.write("\n");
-    if (log) {
-        log->write(" ");
-        pairs(*log, labels, rec, 4, 5, " ");
-        log->write("\n");
-    }
-    pairs(console, labels, rec, 8, 10, "");
-    if (log) {
-        pairs(*log, labels, rec, 6, 10, " ");
-        log->write("\n");
-    }
-    pairs(console, labels, rec, 11, 13, "");
-    console.write("\n");
-    if (log) {
-        pairs(*log, labels, rec, 11, 13, " ");
-        log->write("\n");
+    for (int i = 0; i < 4; ++i) {
+        write_line(console, i, kScreen[i], ifound, labels, rec, "");
+        if (transcript) write_line(*transcript, i, kTranscript[i], ifound, labels, rec, " ");
+        if (i == 0) cnsl.SetColor(L_WHITE, L_BLACK);
     }
 }
 
