@@ -16,9 +16,8 @@
 class KeywordReader {
 public:
     explicit KeywordReader(FILE* in) : in_(in) {}
-    virtual ~KeywordReader() = default;
     // False when the input ends (or fails) before another keyword.
-    virtual bool next(std::string& keyword);
+    bool next(std::string& keyword);
 
 private:
     FILE* in_;
