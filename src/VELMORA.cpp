@@ -45,9 +45,9 @@ int main() {
     // the program's own.
     const bool on_terminal = platform::is_terminal(stdout);
     Output console(stdout, platform::stdout_colour(), on_terminal,
-                   on_terminal ? platform::terminal_output_converter() : nullptr);
+                   on_terminal ? platform::output_converter(platform::terminal_encoding()) : nullptr);
     std::unique_ptr<platform::TextConverter> typed =
-        platform::is_terminal(stdin) ? platform::terminal_input_converter() : nullptr;
+        platform::is_terminal(stdin) ? platform::input_converter(platform::terminal_encoding()) : nullptr;
     int status = 0;
     {
         CConsole cnsl(console);

@@ -63,9 +63,16 @@ public:
     // converter is then ready for a new stream.
     virtual size_t finish(std::string& out) = 0;
 };
-// Null where the terminal takes CP932 as it is.
-std::unique_ptr<TextConverter> terminal_output_converter();  // CP932 to the terminal's
-std::unique_ptr<TextConverter> terminal_input_converter();   // the terminal's to CP932
+// The character sets text may take outside the program, which is CP932
+// within.
+enum class Encoding { cp932, utf8, eucjp };
+// The character set of the terminal on standard input and output.
+Encoding terminal_encoding();
+// CP932 to `to`, and `from` to CP932.  Null for cp932, which needs no
+// conversion, and where the system has no such conversion: the bytes then
+// go as they are.
+std::unique_ptr<TextConverter> output_converter(Encoding to);
+std::unique_ptr<TextConverter> input_converter(Encoding from);
 
 using ConsoleHandle = void*;
 ConsoleHandle console_open();                       // standard output's handle

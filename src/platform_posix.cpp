@@ -156,11 +156,22 @@ std::unique_ptr<TextConverter> open_converter(const char* to, const char* from, 
 
 }  // namespace
 
-std::unique_ptr<TextConverter> terminal_output_converter() {
-    return open_converter("UTF-8", "CP932", "\xEF\xBF\xBD");
+Encoding terminal_encoding() { return Encoding::utf8; }
+
+namespace {
+const char* iconv_name(Encoding e) { return e == Encoding::utf8 ? "UTF-8" : "EUC-JP"; }
+}  // namespace
+
+std::unique_ptr<TextConverter> output_converter(Encoding to) {
+    if (to == Encoding::cp932) return nullptr;
+    // U+FFFD in the terminal's own set: EUC-JP has none, so a geta mark there.
+    return open_converter(iconv_name(to), "CP932", to == Encoding::utf8 ? "\xEF\xBF\xBD" : "\xA2\xAE");
 }
 
-std::unique_ptr<TextConverter> terminal_input_converter() { return open_converter("CP932", "UTF-8", "?"); }
+std::unique_ptr<TextConverter> input_converter(Encoding from) {
+    if (from == Encoding::cp932) return nullptr;
+    return open_converter("CP932", iconv_name(from), "?");
+}
 
 // Standard output stays open: the runtime closes it at exit, after the
 // last flush.

@@ -52,8 +52,9 @@ Colour stdout_colour() {
 }
 
 // The console shows code page 932 text as it is: nothing to convert.
-std::unique_ptr<TextConverter> terminal_output_converter() { return nullptr; }
-std::unique_ptr<TextConverter> terminal_input_converter() { return nullptr; }
+Encoding terminal_encoding() { return Encoding::cp932; }
+std::unique_ptr<TextConverter> output_converter(Encoding) { return nullptr; }
+std::unique_ptr<TextConverter> input_converter(Encoding) { return nullptr; }
 
 ConsoleHandle console_open() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 

@@ -36,7 +36,7 @@ const Case kCases[] = {
 TEST(TerminalText, ShownInUtf8) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        auto converter = platform::terminal_output_converter();
+        auto converter = platform::output_converter(platform::Encoding::utf8);
         if (!converter) GTEST_SKIP() << "this system's terminal takes CP932 as it is";
         std::string shown;
         {
