@@ -23,6 +23,21 @@ install() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
+# The locales the terminal tests run under (tests/pty/): Japanese in
+# UTF-8, EUC-JP and Shift_JIS, compiled where the system lacks them.
+locales() {
+  install locales
+  local sudo=""
+  [ "$(id -u)" = 0 ] || sudo=sudo
+  local have
+  have=$(locale -a)
+  for spec in UTF-8:utf8 EUC-JP:eucjp SHIFT_JIS:sjis; do
+    local charmap=${spec%%:*} name=${spec##*:}
+    grep -qx "ja_JP.$name" <<<"$have" ||
+      $sudo localedef -i ja_JP -f "$charmap" --no-warnings=ascii "ja_JP.$name"
+  done
+}
+
 build() {  # build <dir> [cmake options...]
   local dir=$1
   shift
@@ -46,6 +61,7 @@ run)
   ;;
 test)
   install cmake g++ make zlib1g-dev libgtest-dev python3 valgrind clang-14 libclang-rt-14-dev
+  locales
   build build
   (cd build && ctest --output-on-failure -j "$jobs")
   # The suite again under the sanitizers, then the fuzz targets.

@@ -43,11 +43,19 @@ int main() {
     platform::init_stdio();
     // A terminal shows and types its own encoding; redirected, the bytes are
     // the program's own.
+    // A console that takes text through calls of its own is written and read
+    // that way, its input in UTF-8.
     const bool on_terminal = platform::is_terminal(stdout);
-    Output console(stdout, platform::stdout_colour(), on_terminal,
-                   on_terminal ? platform::output_converter(platform::terminal_encoding()) : nullptr);
+    const platform::Colour colour = platform::stdout_colour();
+    platform::restore_colours_on_interrupt(colour);
+    Output console(stdout, colour, on_terminal,
+                   on_terminal ? platform::output_converter(platform::terminal_encoding()) : nullptr,
+                   platform::console_output());
+    std::unique_ptr<platform::TextSource> keyboard = platform::console_input();
     std::unique_ptr<platform::TextConverter> typed =
-        platform::is_terminal(stdin) ? platform::input_converter(platform::terminal_encoding()) : nullptr;
+        keyboard                        ? platform::input_converter(platform::Encoding::utf8)
+        : platform::is_terminal(stdin) ? platform::input_converter(platform::terminal_encoding())
+                                        : nullptr;
     int status = 0;
     {
         CConsole cnsl(console);
@@ -74,7 +82,7 @@ int main() {
             status = 1;
         }
         Output transcript(fr, platform::Colour::none, false);
-        KeywordReader reader(stdin);
+        KeywordReader reader(stdin, std::move(keyboard));
         try {
             run_dialogue(reader, table, cnsl, console, fr ? &transcript : nullptr, typed.get());
         } catch (const std::bad_alloc&) {

@@ -25,15 +25,27 @@ void report_unconvertible(const std::string& keyword) {
 }
 }  // namespace
 
+int KeywordReader::get_typed() {
+    while (typed_at_ == typed_.size()) {
+        typed_.clear();
+        typed_at_ = 0;
+        if (ended_ || !console_->read(typed_)) {
+            ended_ = true;  // the console is not asked again once it has ended
+            return EOF;
+        }
+    }
+    return static_cast<unsigned char>(typed_[typed_at_++]);
+}
+
 bool KeywordReader::next(std::string& keyword) {
     int c;
-    do c = getc(in_);
+    do c = get();
     while (c != EOF && is_space(c));
     if (c == EOF) return false;
     keyword.clear();
     do {
         keyword.push_back(static_cast<char>(c));
-        c = getc(in_);
+        c = get();
     } while (c != EOF && !is_space(c));
     return true;
 }
@@ -49,6 +61,9 @@ void run_dialogue(KeywordReader& reader, const RecordTable& table, CConsole& cns
     std::string LineStr;
     for (;;) {
         console.flush();  // the prompt is on the screen before the wait
+        // and the transcript on disk: an interrupt during the wait or the
+        // next report leaves every report before it whole in log.txt.
+        if (transcript) transcript->flush();
         if (!reader.next(LineStr)) return;
         if (typed && !to_cp932(*typed, LineStr)) {
             report_unconvertible(LineStr);

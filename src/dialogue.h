@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "cconsole.h"
@@ -15,12 +16,21 @@
 // full-width space belongs to the keyword.  Any length is taken whole.
 class KeywordReader {
 public:
-    explicit KeywordReader(FILE* in) : in_(in) {}
+    // Reads `in`, or the console instead when there is one.
+    explicit KeywordReader(FILE* in, std::unique_ptr<platform::TextSource> console = nullptr)
+        : in_(in), console_(std::move(console)) {}
     // False when the input ends (or fails) before another keyword.
     bool next(std::string& keyword);
 
 private:
+    int get() { return console_ ? get_typed() : getc(in_); }
+    int get_typed();
+
     FILE* in_;
+    std::unique_ptr<platform::TextSource> console_;
+    std::string typed_;  // what the console handed over, read up to typed_at_
+    size_t typed_at_ = 0;
+    bool ended_ = false;
 };
 
 // "end" in any ASCII letter case.

@@ -8,8 +8,9 @@ constexpr size_t kBlock = 1 << 16;
 }
 
 Output::Output(FILE* f, platform::Colour colour, bool immediate,
-               std::unique_ptr<platform::TextConverter> converter)
-    : file_(f), mem_(nullptr), colour_(colour), immediate_(immediate), converter_(std::move(converter)) {
+               std::unique_ptr<platform::TextConverter> converter, std::unique_ptr<platform::TextSink> sink)
+    : file_(sink ? nullptr : f), mem_(nullptr), colour_(colour), immediate_(immediate),
+      converter_(std::move(converter)), sink_(std::move(sink)) {
     buf_.reserve(kBlock * 2);
 }
 
@@ -75,6 +76,8 @@ void Output::spill() {
     }
     if (mem_) {
         mem_->append(*text);
+    } else if (sink_ && !error_) {
+        error_ = sink_->write(text->data(), text->size());
     } else if (file_ && !error_) {
         if (fwrite(text->data(), 1, text->size(), file_) != text->size()) error_ = errno ? errno : EIO;
     }
@@ -83,6 +86,11 @@ void Output::spill() {
 
 // A character left incomplete at the very end is shown as unconvertible.
 void Output::end_text() {
+    if (sink_) {
+        spill();
+        if (!error_) error_ = sink_->finish();
+        sink_.reset();
+    }
     if (!converter_) return;
     spill();
     converter_->finish(buf_);

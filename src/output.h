@@ -19,9 +19,12 @@ public:
     // output (a terminal) reaches the screen at each line end and before
     // each colour change; any other is written in large blocks.  With a
     // converter, the text is re-encoded on its way out (a terminal that does
-    // not show CP932); without one the bytes go out as written.
+    // not show CP932); without one the bytes go out as written.  With a
+    // sink, the text goes there instead of to f (a console that takes text
+    // through calls of its own).
     Output(FILE* f, platform::Colour colour, bool immediate,
-           std::unique_ptr<platform::TextConverter> converter = nullptr);
+           std::unique_ptr<platform::TextConverter> converter = nullptr,
+           std::unique_ptr<platform::TextSink> sink = nullptr);
     // Collects into *mem: for tests and benchmarks.
     explicit Output(std::string* mem, platform::Colour colour = platform::Colour::none,
                     std::unique_ptr<platform::TextConverter> converter = nullptr);
@@ -64,6 +67,7 @@ private:
     std::string buf_;
     std::unique_ptr<platform::TextConverter> converter_;
     std::string converted_;
+    std::unique_ptr<platform::TextSink> sink_;
 };
 
 // The escape sequence that shows a console attribute word on an ANSI

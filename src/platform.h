@@ -55,9 +55,10 @@ Colour stdout_colour();
 class TextConverter {
 public:
     virtual ~TextConverter() = default;
-    // Appends the converted text to `out`.  A byte sequence that has no
-    // conversion becomes one replacement mark (U+FFFD on a UTF-8 terminal,
-    // "?" towards CP932) per byte.  Returns how many marks were written.
+    // Appends the converted text to `out`.  A byte that starts no character
+    // becomes one replacement mark (U+FFFD on a UTF-8 terminal, "?" towards
+    // CP932), and so does a whole character the other side cannot hold.
+    // Returns how many marks were written.
     virtual size_t convert(const char* in, size_t n, std::string& out) = 0;
     // Ends the stream: a held-back partial character becomes marks.  The
     // converter is then ready for a new stream.
@@ -66,13 +67,44 @@ public:
 // The character sets text may take outside the program, which is CP932
 // within.
 enum class Encoding { cp932, utf8, eucjp };
-// The character set of the terminal on standard input and output.
+// The character set of the terminal on standard input and output (POSIX:
+// the locale's, read on the first call).
 Encoding terminal_encoding();
 // CP932 to `to`, and `from` to CP932.  Null for cp932, which needs no
 // conversion, and where the system has no such conversion: the bytes then
 // go as they are.
 std::unique_ptr<TextConverter> output_converter(Encoding to);
 std::unique_ptr<TextConverter> input_converter(Encoding from);
+
+// Standard output when it is a console that takes text through calls of its
+// own rather than as bytes (Windows: UTF-16 through WriteConsoleW); null
+// where it is a file, a pipe or a terminal that takes bytes.
+class TextSink {
+public:
+    virtual ~TextSink() = default;
+    // Shows CP932 text; a character cut at the end waits for its rest, and a
+    // byte that starts no character shows as U+FFFD.  0 or an errno value.
+    virtual int write(const char* s, size_t n) = 0;
+    // Ends the text: a character still cut shows as U+FFFD.
+    virtual int finish() = 0;
+};
+std::unique_ptr<TextSink> console_output();
+
+// Standard input when it is such a console (Windows: ReadConsoleW); null
+// otherwise.
+class TextSource {
+public:
+    virtual ~TextSource() = default;
+    // Appends the text typed next, in UTF-8; false once the input has ended
+    // (Windows: Ctrl-Z, or the console gone).
+    virtual bool read(std::string& text) = 0;
+};
+std::unique_ptr<TextSource> console_input();
+
+// When SIGINT, SIGTERM or SIGHUP (Windows: a console control event) ends
+// the program while standard output is in colour, the ordinary colours are
+// put back first.  Nothing is done for Colour::none.
+void restore_colours_on_interrupt(Colour colour);
 
 using ConsoleHandle = void*;
 ConsoleHandle console_open();                       // standard output's handle

@@ -1,6 +1,6 @@
 // POSIX systems: resources are linked into the executable by the build
 // (see resource_table.h), colours are ANSI escape sequences on a terminal,
-// and a terminal speaks UTF-8, so its text goes through iconv.
+// and a terminal speaks its locale's character set, reached through iconv.
 #include "platform.h"
 
 #include <algorithm>
@@ -10,6 +10,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <strings.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -97,8 +99,13 @@ namespace {
 
 class IconvConverter : public TextConverter {
 public:
-    IconvConverter(iconv_t cd, const char* mark) : cd_(cd), mark_(mark) {}
-    ~IconvConverter() override { iconv_close(cd_); }
+    // `check` decodes the same source to UTF-8: it tells a byte that starts
+    // no character from a character that `cd` has no form for.
+    IconvConverter(iconv_t cd, iconv_t check, const char* mark) : cd_(cd), check_(check), mark_(mark) {}
+    ~IconvConverter() override {
+        iconv_close(cd_);
+        iconv_close(check_);
+    }
     IconvConverter(const IconvConverter&) = delete;
     IconvConverter& operator=(const IconvConverter&) = delete;
 
@@ -135,28 +142,82 @@ private:
                 held_.assign(src, n);
                 break;
             }
-            out += mark_;  // EILSEQ: no such character; step over one byte
+            // EILSEQ: one mark for the character the other side lacks, or
+            // for the one byte that starts none.
+            const size_t skip = std::max<size_t>(character_length(src, n), 1);
+            out += mark_;
             ++marks;
-            ++src;
-            --n;
+            src += skip;
+            n -= skip;
         }
         return marks;
     }
 
+    // The length of the character `in` starts with, 0 when it starts none.
+    size_t character_length(char* in, size_t n) {
+        char utf8[8];
+        for (size_t len = 1; len <= n && len <= 4; ++len) {
+            char* src = in;
+            size_t left = len;
+            char* dst = utf8;
+            size_t room = sizeof utf8;
+            iconv(check_, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(check_, &src, &left, &dst, &room) != static_cast<size_t>(-1)) return len;
+            if (errno != EINVAL) return 0;
+        }
+        return 0;
+    }
+
     iconv_t cd_;
+    iconv_t check_;
     const char* mark_;
     std::string held_;
 };
 
 std::unique_ptr<TextConverter> open_converter(const char* to, const char* from, const char* mark) {
+    const iconv_t none = reinterpret_cast<iconv_t>(-1);
     iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;  // no such conversion here: bytes as they are
-    return std::make_unique<IconvConverter>(cd, mark);
+    if (cd == none) return nullptr;  // no such conversion here: bytes as they are
+    iconv_t check = iconv_open("UTF-8", from);
+    if (check == none) {
+        iconv_close(cd);
+        return nullptr;
+    }
+    return std::make_unique<IconvConverter>(cd, check, mark);
+}
+
+// A character set's name without case, hyphens or underscores.
+bool same_name(const char* codeset, const char* name) {
+    for (;; ++codeset) {
+        if (*codeset == '-' || *codeset == '_') continue;
+        if (!*codeset || !*name) return !*codeset && !*name;
+        if ((*codeset | 0x20) != (*name | 0x20)) return false;
+        ++name;
+    }
+}
+
+// The locale's own set where it can show Japanese; otherwise, the C locale
+// above all, UTF-8, what a terminal nearly always is.  The program's own
+// locale stays "C": nothing else in it (messages, numbers, iconv) follows
+// the user's.
+Encoding locale_encoding() {
+    locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (!loc) return Encoding::utf8;
+    const char* codeset = nl_langinfo_l(CODESET, loc);
+    Encoding e = Encoding::utf8;
+    if (same_name(codeset, "EUCJP")) e = Encoding::eucjp;
+    for (const char* sjis : {"SHIFTJIS", "SJIS", "CP932", "WINDOWS31J", "MSKANJI"})
+        if (same_name(codeset, sjis)) e = Encoding::cp932;
+    freelocale(loc);
+    return e;
 }
 
 }  // namespace
 
-Encoding terminal_encoding() { return Encoding::utf8; }
+Encoding terminal_encoding() {
+    static const Encoding encoding = locale_encoding();
+    return encoding;
+}
 
 namespace {
 const char* iconv_name(Encoding e) { return e == Encoding::utf8 ? "UTF-8" : "EUC-JP"; }
@@ -178,5 +239,33 @@ std::unique_ptr<TextConverter> input_converter(Encoding from) {
 ConsoleHandle console_open() { return nullptr; }
 void console_set_attribute(ConsoleHandle, uint16_t) {}
 void console_close(ConsoleHandle) {}
+
+// A terminal takes and sends bytes: standard output and input as they are.
+std::unique_ptr<TextSink> console_output() { return nullptr; }
+std::unique_ptr<TextSource> console_input() { return nullptr; }
+
+namespace {
+// Only write and raise here: the handler may interrupt anything.
+void reset_and_end(int sig) {
+    static const char kReset[] = "\x1b[0m";
+    ssize_t ignored = write(STDOUT_FILENO, kReset, sizeof kReset - 1);
+    (void)ignored;
+    raise(sig);  // the disposition is the default again: ends as the signal would
+}
+}  // namespace
+
+void restore_colours_on_interrupt(Colour colour) {
+    if (colour != Colour::ansi) return;
+    struct sigaction on{};
+    on.sa_handler = reset_and_end;
+    on.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&on.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction was{};
+        // A signal the program was started ignoring (nohup, a background
+        // job) stays ignored.
+        if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler != SIG_IGN) sigaction(sig, &on, nullptr);
+    }
+}
 
 }  // namespace platform

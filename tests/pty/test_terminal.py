@@ -1,6 +1,7 @@
-"""The program under a pseudo-terminal: text shown in UTF-8 with ANSI
-colours, keywords typed in UTF-8 searched and logged as CP932, and the plain
-CP932 bytes whenever a side is not a terminal.
+"""The program under a pseudo-terminal: text shown in the locale's character
+set (UTF-8, EUC-JP, Shift_JIS; UTF-8 for C) with ANSI colours, keywords typed
+in it searched and logged as CP932, the plain CP932 bytes whenever a side is
+not a terminal, and the ordinary colours back when a signal ends a run.
 
     test_terminal.py <fixture-program> [<genuine-program> <genuine-archive>]
 
@@ -8,12 +9,15 @@ The fixture program carries the catalogue of catalogue.py.  Expected bytes
 are built here from the program's documented formats and Python's own cp932
 codec, never taken from a run.
 """
+import codecs
 import os
+import signal
 import subprocess
 import sys
 import tempfile
 import termios
 import threading
+import time
 import unittest
 import zipfile
 
@@ -75,22 +79,51 @@ def expected_run(records, keywords):
     return console, (log + b"end\n").replace(b"\n", b"\r\n")
 
 
+# What the terminal of a locale's character set is sent for CP932 text:
+# each CP932 character in that set, a mark for each byte that starts no
+# character and for each character the set lacks (in EUC-JP, which has no
+# U+FFFD, the geta mark).
+codecs.register_error("geta", lambda e: ("\u3013" * (e.end - e.start), e.end))
+# glibc's EUC-JP takes the full-width tilde from JIS X 0212; Python's codec
+# has no form for it.
+EUCJP_EXTRA = {"～": b"\x8f\xa2\xb7"}
+
+
+def shown_utf8(piece):
+    return piece.decode("cp932", "replace").encode("utf-8")
+
+
+def shown_eucjp(piece):
+    text = piece.decode("cp932", "replace").replace("\ufffd", "\u3013")
+    return b"".join(EUCJP_EXTRA.get(ch) or ch.encode("euc_jp", "geta") for ch in text)
+
+
+def shown_cp932(piece):
+    return piece
+
+
 def render(console, utf8, colour):
-    """The bytes a terminal (utf8) or a file receives, every LF as CR LF."""
+    """The bytes a terminal or a file receives, every LF as CR LF.  utf8:
+    True for a UTF-8 terminal, False for a file, or one of the shown_*."""
+    shown = shown_utf8 if utf8 is True else shown_cp932 if utf8 is False else utf8
     out = b""
     for piece in console:
         if isinstance(piece, int):
             out += ANSI[piece] if colour else b""
         else:
-            text = piece.decode("cp932", "replace").encode("utf-8") if utf8 else piece
-            out += text.replace(b"\n", b"\r\n")
+            out += shown(piece).replace(b"\n", b"\r\n")
     return out
 
 
-def run(program, typed, stdin_tty=True, stdout_tty=True, env=None):
+def run(program, typed, stdin_tty=True, stdout_tty=True, env=None, interrupt=None):
     """Runs program with the given standard streams on a pseudo-terminal;
-    returns (stdout bytes, stderr bytes, log.txt bytes, exit status)."""
-    environment = {k: v for k, v in os.environ.items() if k not in ("NO_COLOR", "TERM")}
+    returns (stdout bytes, stderr bytes, log.txt bytes, exit status).
+
+    interrupt: (screen text, signal): once the text is on the screen, the
+    screen stops being read, so that the program is held in the middle of
+    its output, and the signal is sent."""
+    environment = {k: v for k, v in os.environ.items()
+                   if k not in ("NO_COLOR", "TERM", "LANG") and not k.startswith("LC_")}
     environment["TERM"] = "xterm"
     environment.update(env or {})
     master, slave = os.openpty()
@@ -99,6 +132,8 @@ def run(program, typed, stdin_tty=True, stdout_tty=True, env=None):
     attrs[3] &= ~termios.ECHO   # typed text does not come back among them
     termios.tcsetattr(slave, termios.TCSANOW, attrs)
     screen = []
+    marker = interrupt[0] if interrupt else None
+    seen, resume = threading.Event(), threading.Event()
 
     def read_screen():
         while True:
@@ -109,6 +144,9 @@ def run(program, typed, stdin_tty=True, stdout_tty=True, env=None):
             if not chunk:
                 return
             screen.append(chunk)
+            if marker and not seen.is_set() and marker in b"".join(screen[-2:]):
+                seen.set()
+                resume.wait()
 
     reader = threading.Thread(target=read_screen, daemon=True)
     reader.start()
@@ -120,6 +158,12 @@ def run(program, typed, stdin_tty=True, stdout_tty=True, env=None):
         os.close(slave)
         if stdin_tty:
             os.write(master, typed)
+        if interrupt:
+            if not seen.wait(timeout=120):
+                proc.kill()
+            time.sleep(0.3)  # the terminal fills up and the program waits on it
+            proc.send_signal(interrupt[1])
+            resume.set()
         out, err = proc.communicate(None if stdin_tty else typed, timeout=120)
         reader.join(timeout=30)
         os.close(master)
@@ -186,6 +230,62 @@ class FixtureOnTerminal(unittest.TestCase):
         keywords = [(utf8("青空"), utf8("青空"), []), (sjis("青空"), sjis("青空"), [1]),
                     (utf8("é"), utf8("é"), [])]
         self.check(keywords, False, True, {}, True, True)
+
+
+def locale_available(name):
+    """Whether the C library has the locale; its absence fails in CI."""
+    def canonical(n):
+        lang, _, codeset = n.partition(".")
+        return lang + "." + codeset.lower().replace("-", "").replace("_", "")
+    names = subprocess.run(["locale", "-a"], stdout=subprocess.PIPE, text=True, errors="replace").stdout.split()
+    if canonical(name) in {canonical(n) for n in names}:
+        return True
+    if os.environ.get("CI") == "true":
+        raise AssertionError("locale %s is missing (scripts/dev.sh test makes it)" % name)
+    return False
+
+
+# Each locale: LANG, how CP932 text reaches its terminal, how it types.
+LOCALES = [
+    ("ja_JP.UTF-8", shown_utf8, "utf-8"),
+    ("ja_JP.EUC-JP", shown_eucjp, "euc_jp"),
+    ("ja_JP.SJIS", shown_cp932, "cp932"),
+    ("C", shown_utf8, "utf-8"),             # no Japanese in it: a UTF-8 terminal is assumed
+    ("C.UTF-8", shown_utf8, "utf-8"),
+]
+
+# Keywords typed in the locale's own set, the fixture records hit; é has
+# no CP932 form (but an EUC-JP one, from JIS X 0212).
+LOCALE_KEYWORDS = [("青空", [1]), ("ｶﾀｶﾅ", [1]), ("ID", [0, 2]), ("山田", [2]), ("café", None)]
+
+
+class LocaleTerminals(unittest.TestCase):
+    def test_each_locale_both_ways(self):
+        for lang, shown, typing in LOCALES:
+            with self.subTest(lang):
+                if not locale_available(lang):
+                    self.skipTest("no locale " + lang)
+                keywords = [(w.encode(typing), sjis(w) if hits is not None else None, hits or [])
+                            for w, hits in LOCALE_KEYWORDS
+                            if typing != "cp932" or hits is not None]
+                typed = b" ".join(t for t, _, _ in keywords) + b"\nend\n"
+                out, err, log, status = run(PROGRAMS["fixture"], typed, env={"LANG": lang})
+                console, want_log = expected_run(catalogue.RECORDS, [(w, h) for _, w, h in keywords])
+                self.assertEqual(render(console, shown, True), out)
+                self.assertEqual(want_log, log)
+                self.assertEqual(0, status)
+                rejected = [t for t, w, _ in keywords if w is None]
+                self.assertEqual(len(rejected), err.count(b"\n"), err)
+
+    def test_an_input_cut_inside_a_character(self):
+        # A lone EUC-JP lead byte, then a whole keyword: only the first is refused.
+        out, err, log, status = run(PROGRAMS["fixture"], b"\xc0 \xc0\xc4\xb6\xf5\nend\n",
+                                    env={"LANG": "ja_JP.EUC-JP"})
+        if not locale_available("ja_JP.EUC-JP"):
+            self.skipTest("no locale ja_JP.EUC-JP")
+        self.assertEqual((1, 0), (err.count(b"\n"), status))
+        self.assertEqual((sjis("青空\n") + log_hit(1, catalogue.RECORDS[0], catalogue.RECORDS[1])
+                          + b"1" + FOUND + b"end\n").replace(b"\n", b"\r\n"), log)
 
 
 def genuine_lines():
