@@ -11,6 +11,7 @@ codec, never taken from a run.
 """
 import codecs
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -324,6 +325,32 @@ class GenuineOnTerminal(unittest.TestCase):
         label_log = (sjis("人物ID\n") + log_hit(1, labels, labels) + b"1" + FOUND).replace(b"\n", b"\r\n")
         self.assertTrue(log.startswith(label_log + sjis(author) + b"\r\n"))
         self.assertTrue(log.endswith((b"%d" % author_hits + FOUND + b"end\n").replace(b"\n", b"\r\n")))
+
+    def test_a_signal_in_the_middle_of_a_long_output(self):
+        # 公開 is in nearly every record: the run is held while its hits are
+        # shown, then ended by the signal.
+        lines = genuine_lines()
+        labels = lines[0].rstrip(b"\r").split(b",")
+        label_report = (sjis("人物ID\n") + log_hit(1, labels, labels) + b"1" + FOUND).replace(b"\n", b"\r\n")
+        sequence = re.compile(rb"\x1b\[[0-9;]*m")
+        for sig, env, colour in [(signal.SIGINT, {}, True), (signal.SIGTERM, {}, True),
+                                 (signal.SIGHUP, {}, True), (signal.SIGINT, {"NO_COLOR": "1"}, False)]:
+            with self.subTest(signal=sig.name, colour=colour):
+                out, err, log, status = run(PROGRAMS["genuine"], utf8("人物ID 公開\n"), env=env,
+                                            interrupt=(b"(300)", sig))
+                self.assertEqual(-sig, status, err)
+                self.assertNotIn(render([FOUND], True, False), out[out.index(b"(300)"):])  # cut short
+                if colour:
+                    self.assertEqual(ANSI[ORDINARY], sequence.findall(out)[-1])
+                    self.assertTrue(out.endswith(ANSI[ORDINARY]), out[-200:])
+                else:
+                    self.assertEqual([], sequence.findall(out))
+                # The report before the interrupted one is whole; of the
+                # interrupted one, what was written out is its beginning.
+                self.assertTrue(log.startswith(label_report), log[:300])
+                rest = log[len(label_report):]
+                self.assertTrue(sjis("公開\r\n(1)").startswith(rest) or rest.startswith(sjis("公開\r\n(1)")),
+                                rest[:100])
 
 
 if __name__ == "__main__":
