@@ -1,17 +1,21 @@
 """The Windows program on a console: under a pseudo-terminal, wine's
 console turns the program's attribute changes into ANSI sequences, so the
 colours of each piece of text can be read back from what reaches the
-terminal.
+terminal; and with a UTF-8 locale it passes the console's UTF-16 text to the
+terminal, and what is typed to the console, in UTF-8.
 
-    python3 test_console_pty.py RUNNER PROGRAM.EXE
+    python3 test_console_pty.py RUNNER PROGRAM.EXE [GENUINE.EXE ARCHIVE]
 
 PROGRAM.EXE carries the small end-to-end catalogue, in which "Alice" finds
-the one record 000002.
+the one record 000002; GENUINE.EXE the genuine one, ARCHIVE, read here
+independently (tests/e2e/) for what each keyword finds.  Without the
+genuine program its tests are skipped, except in CI.
 """
 
 import os
 import re
 import select
+import signal
 import subprocess
 import sys
 import tempfile
@@ -19,8 +23,12 @@ import time
 import tty
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import harness  # noqa: E402
+from test_genuine import hits, read_catalogue  # noqa: E402
+
 TIMEOUT = 120  # seconds for the whole run
-RUNNER, PROGRAM = None, None
+RUNNER, PROGRAM, GENUINE, ARCHIVE = None, None, None, None
 
 # Colours as the terminal shows them: (foreground, background), None where
 # the terminal's default is in force.
@@ -63,19 +71,22 @@ def coloured_text(stream: bytes):
 class Session:
     """The program under wine on a pseudo-terminal."""
 
-    def __init__(self, cwd):
+    def __init__(self, cwd, program=None, env=None):
         self.master, slave = os.openpty()
         # Keys reach the console as typed: Enter is a CR, not turned into LF.
         tty.setraw(slave)
-        env = dict(os.environ, TERM="xterm")
-        self.proc = subprocess.Popen([RUNNER, PROGRAM], stdin=slave, stdout=slave, stderr=slave,
+        env = dict(os.environ, TERM="xterm", **(env or {}))
+        for name in ("NO_COLOR", "LC_ALL", "LC_CTYPE"):
+            if name not in (env or {}):
+                env.pop(name, None)
+        self.proc = subprocess.Popen([RUNNER, program or PROGRAM], stdin=slave, stdout=slave, stderr=slave,
                                      cwd=cwd, env=env, start_new_session=True)
         os.close(slave)
         self.output = b""
         self.deadline = time.monotonic() + TIMEOUT
 
-    def read_until(self, printed: bytes) -> None:
-        while printed not in coloured_text(self.output)[0]:
+    def read_until(self, printed: bytes, times: int = 1) -> None:
+        while coloured_text(self.output)[0].count(printed) < times:
             left = self.deadline - time.monotonic()
             if left <= 0:
                 raise AssertionError("no %r on the terminal; it shows %r" % (printed, self.output[-400:]))
@@ -155,6 +166,118 @@ class ConsoleColours(unittest.TestCase):
         self.assertEqual(set(colours[rest:rest + 10]), {(None, None)})
 
 
+def utf8(cp932: bytes) -> bytes:
+    return cp932.decode("cp932").encode("utf-8")
+
+
+# wine takes the console's code pages from the locale: 437 for C.UTF-8,
+# 932 for Japanese.  The program must read right on both.
+LOCALES = ["C.UTF-8", "ja_JP.UTF-8"]
+
+
+def locale_available(name):
+    have = subprocess.run(["locale", "-a"], stdout=subprocess.PIPE, text=True).stdout.split()
+    return name.replace("UTF-8", "utf8") in have
+
+
+class JapaneseOnTheConsole(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not GENUINE:
+            if os.environ.get("CI") == "true":
+                raise AssertionError("no genuine program")
+            raise unittest.SkipTest("no genuine catalogue")
+        cls.records = read_catalogue(ARCHIVE)
+
+    def run_session(self, keys, env):
+        """Types each of keys once the prompt before it is shown; returns
+        the session, its exit status and log.txt."""
+        prompt = utf8(harness.FIRST_PROMPT.rstrip(b"\n"))  # the second prompt starts with it too
+        with tempfile.TemporaryDirectory(prefix="velmora-pty-") as cwd:
+            session = Session(cwd, GENUINE, env)
+            try:
+                for n, key in enumerate(keys):
+                    session.read_until(prompt, n + 1)
+                    session.type(key)
+                session.read_to_end()
+                status = session.close()
+            except BaseException:
+                session.close(wait=False)
+                raise
+            with open(os.path.join(cwd, "log.txt"), "rb") as f:
+                return session, status, f.read()
+
+    def test_text_typed_and_shown_in_utf8(self):
+        keyword = harness.sjis("芥川")
+        found = hits(self.records, keyword)
+        self.assertEqual(400, len(found))
+        expected = harness.Session(self.records).search(keyword, found).end()
+        labels = self.records[0]
+        for lang in LOCALES:
+            for env, colour in [({}, True), ({"NO_COLOR": "1"}, False)]:
+                with self.subTest(LANG=lang, **env):
+                    if not locale_available(lang):
+                        if os.environ.get("CI") == "true":
+                            self.fail("locale %s is missing (scripts/dev.sh makes it)" % lang)
+                        self.skipTest("no locale " + lang)
+                    env = dict(env, LANG=lang)
+                    # 😀 has no CP932 form: a message, nothing searched or logged.
+                    session, status, log = self.run_session(
+                        ["芥川\r".encode("utf-8"), "花子😀\r".encode("utf-8"), b"end\r"], env)
+                    self.assertEqual(0, status)
+                    self.assertEqual(expected.transcript(), log)
+                    text, colours = coloured_text(session.output)
+                    # wine breaks lines at the console's width and leaves out
+                    # blanks at their ends: compared without line ends or blanks.
+                    flat = text.replace(b"\r\n", b"").replace(b" ", b"")
+                    self.assertIn(utf8(harness.LOADING.rstrip(b"\r")), text)
+                    self.assertIn(b"total: %d\r\n" % len(self.records), text)
+                    # Every hit of the keyword as the console shows it, then the count.
+                    hits_shown = b"".join(harness.format_hit(harness.CONSOLE_HIT, n, labels, self.records[l])
+                                          for n, l in enumerate(found, 1))
+                    shown = utf8(hits_shown + harness.HIT_COUNT % 400 + harness.SECOND_PROMPT)
+                    shown = shown.replace(b"\n", b"").replace(b" ", b"")
+                    self.assertTrue(shown in flat, "the hits are not shown whole")
+                    self.assertIn(b"cannothold;itisneithersearchednorlogged", flat)
+                    self.assertEqual(2, text.count(utf8(harness.SECOND_PROMPT.rstrip(b"\n"))))
+                    first = found[0]
+                    start = utf8(b"(1)" + harness.sjis("【") + labels[0] + harness.sjis("】") + self.records[first][0])
+                    at = text.index(start)
+                    line_colours = {fg for fg, _ in colours[at:at + len(start)]}
+                    self.assertEqual({BRIGHT_PURPLE} if colour else {None}, line_colours)
+                    if not colour:
+                        self.assertEqual({(None, None)}, set(colours))
+
+    def test_interrupted_in_the_middle_of_a_long_output(self):
+        # wine hands neither a SIGINT nor a typed Ctrl-C to the program's
+        # console control handler: the signal ends the run straight away.
+        # What it shows: the earlier reports are whole in log.txt, and the
+        # terminal is left in its ordinary colours.
+        before = harness.Session(self.records).search(harness.sjis("人物ID"), [0]).transcript()
+        with tempfile.TemporaryDirectory(prefix="velmora-pty-") as cwd:
+            session = Session(cwd, GENUINE, {"LANG": "C.UTF-8"})
+            try:
+                session.read_until(utf8(harness.FIRST_PROMPT.rstrip(b"\n")))
+                session.type("人物ID 公開\r".encode("utf-8"))
+                session.read_until(b"(300)")
+                time.sleep(0.3)  # the terminal fills up and the program waits on it
+                os.kill(session.proc.pid, signal.SIGINT)
+                session.read_to_end()
+                status = session.close()
+            except BaseException:
+                session.close(wait=False)
+                raise
+            with open(os.path.join(cwd, "log.txt"), "rb") as f:
+                log = f.read()
+        self.assertIsNotNone(status)
+        text, colours = coloured_text(session.output)
+        self.assertNotIn(utf8(harness.HIT_COUNT % (len(self.records) - 1)), text)  # cut short
+        self.assertEqual((None, None), coloured_text(session.output + b"x")[1][-1])
+        self.assertTrue(log.startswith(before + harness.sjis("公開\r\n")), log[:200])
+
+
 if __name__ == "__main__":
     RUNNER, PROGRAM = sys.argv[1], sys.argv[2]
+    if len(sys.argv) > 4:
+        GENUINE, ARCHIVE = sys.argv[3], sys.argv[4]
     unittest.main(argv=sys.argv[:1], verbosity=2)
