@@ -41,10 +41,10 @@ void zip_decode(const char* sname, Output& console) {
 
 int main() {
     platform::init_stdio();
-    // A terminal shows and types its own encoding; redirected, the bytes are
-    // the program's own.
-    // A console that takes text through calls of its own is written and read
-    // that way, its input in UTF-8.
+    // A terminal shows and types its own encoding, and a console that takes
+    // text through calls of its own is written and read that way (what is
+    // typed there arrives in UTF-8); redirected, the bytes are the program's
+    // own.
     const bool on_terminal = platform::is_terminal(stdout);
     const platform::Colour colour = platform::stdout_colour();
     platform::restore_colours_on_interrupt(colour);

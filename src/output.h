@@ -20,8 +20,8 @@ public:
     // each colour change; any other is written in large blocks.  With a
     // converter, the text is re-encoded on its way out (a terminal that does
     // not show CP932); without one the bytes go out as written.  With a
-    // sink, the text goes there instead of to f (a console that takes text
-    // through calls of its own).
+    // sink (a console that takes text through calls of its own), the text
+    // goes there instead of to f; a sink takes CP932, so no converter then.
     Output(FILE* f, platform::Colour colour, bool immediate,
            std::unique_ptr<platform::TextConverter> converter = nullptr,
            std::unique_ptr<platform::TextSink> sink = nullptr);
