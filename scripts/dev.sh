@@ -48,7 +48,7 @@ build() {  # build <dir> [cmake options...]
 # The Windows program, cross-built with mingw-w64 into build-win/ and
 # checked there under wine (a prefix of its own, no display needed).
 windows() {
-  install cmake make python3 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
+  install cmake make python3 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libgtest-dev wine wine64
   locales
   build build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
   (cd build-win && ctest --output-on-failure -j "$jobs")

@@ -145,8 +145,8 @@ private:
     std::string held_;
 };
 
-// UTF-16 to code page cp; a character it has no form for becomes "?", never
-// a look-alike.  Returns the number of such characters.
+// UTF-16 to code page cp; a character it has no form for becomes one "?",
+// never a look-alike.  Returns the number of such characters.
 size_t encode(UINT cp, const std::wstring& wide, std::string& out) {
     if (wide.empty()) return 0;
     const bool utf8 = cp == CP_UTF8;  // which holds every character, and takes no flags
@@ -160,12 +160,20 @@ size_t encode(UINT cp, const std::wstring& wide, std::string& out) {
         to.resize(at + std::max(len, 0));
         return used != FALSE;
     };
+    const size_t at = out.size();
     if (!convert(wide.data(), wide.size(), out)) return 0;
-    size_t marks = 0;  // counted one character at a time
-    std::string scratch;
+    // Again one character at a time, the halves of a pair together: one
+    // mark for each character without a form.
+    out.resize(at);
+    size_t marks = 0;
     for (size_t i = 0; i < wide.size();) {
         const size_t len = IS_HIGH_SURROGATE(wide[i]) && i + 1 < wide.size() && IS_LOW_SURROGATE(wide[i + 1]) ? 2 : 1;
-        marks += convert(&wide[i], len, scratch);
+        const size_t before = out.size();
+        if (convert(&wide[i], len, out)) {
+            out.resize(before);
+            out += '?';
+            ++marks;
+        }
         i += len;
     }
     return marks;
