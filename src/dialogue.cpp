@@ -19,9 +19,8 @@ bool to_cp932(platform::TextConverter& typed, std::string& keyword) {
 }
 
 void report_unconvertible(const std::string& keyword) {
-    fputs("velmora: \"", stderr);
-    fwrite(keyword.data(), 1, keyword.size(), stderr);
-    fputs("\" has a character that Shift-JIS (CP932) cannot hold; it is neither searched nor logged\n", stderr);
+    platform::write_typed_error("velmora: \"" + keyword +
+                                "\" has a character that Shift-JIS (CP932) cannot hold; it is neither searched nor logged\n");
 }
 }  // namespace
 

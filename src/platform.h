@@ -101,6 +101,11 @@ public:
 };
 std::unique_ptr<TextSource> console_input();
 
+// Writes a line to standard error that quotes a keyword as it was typed:
+// from a console_input, in UTF-8, which such a console is shown; from
+// anywhere else, the bytes as they came.
+void write_typed_error(const std::string& line);
+
 // When SIGINT, SIGTERM or SIGHUP (Windows: a console control event) ends
 // the program while standard output is in colour, the ordinary colours are
 // put back first.  Nothing is done for Colour::none.

@@ -244,6 +244,8 @@ void console_close(ConsoleHandle) {}
 std::unique_ptr<TextSink> console_output() { return nullptr; }
 std::unique_ptr<TextSource> console_input() { return nullptr; }
 
+void write_typed_error(const std::string& line) { fwrite(line.data(), 1, line.size(), stderr); }
+
 namespace {
 // Only write and raise here: the handler may interrupt anything.
 void reset_and_end(int sig) {

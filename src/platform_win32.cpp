@@ -211,9 +211,10 @@ std::unique_ptr<TextConverter> converter(UINT from, UINT to) {
     return std::make_unique<CodePageConverter>(from, to);
 }
 
+// Text in code page cp shown on a console.
 class ConsoleWriter : public TextSink {
 public:
-    explicit ConsoleWriter(HANDLE console) : console_(console), decoder_(932) {}
+    ConsoleWriter(HANDLE console, UINT cp) : console_(console), decoder_(cp) {}
 
     int write(const char* s, size_t n) override {
         wide_.clear();
@@ -312,12 +313,23 @@ std::unique_ptr<TextConverter> input_converter(Encoding from) { return converter
 
 std::unique_ptr<TextSink> console_output() {
     HANDLE h = console_of(STD_OUTPUT_HANDLE);
-    return h ? std::make_unique<ConsoleWriter>(h) : nullptr;
+    return h ? std::make_unique<ConsoleWriter>(h, 932) : nullptr;
 }
 
 std::unique_ptr<TextSource> console_input() {
     HANDLE h = console_of(STD_INPUT_HANDLE);
     return h ? std::make_unique<ConsoleReader>(h) : nullptr;
+}
+
+void write_typed_error(const std::string& line) {
+    HANDLE h = console_of(STD_ERROR_HANDLE);
+    if (!h) {
+        fwrite(line.data(), 1, line.size(), stderr);
+        return;
+    }
+    fflush(stderr);
+    ConsoleWriter console(h, CP_UTF8);
+    if (console.write(line.data(), line.size()) == 0) console.finish();
 }
 
 void restore_colours_on_interrupt(Colour colour) {

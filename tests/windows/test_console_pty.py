@@ -221,9 +221,10 @@ class JapaneseOnTheConsole(unittest.TestCase):
                             self.fail("locale %s is missing (scripts/dev.sh makes it)" % lang)
                         self.skipTest("no locale " + lang)
                     env = dict(env, LANG=lang)
-                    # 😀 has no CP932 form: a message, nothing searched or logged.
+                    # 😀 and é have no CP932 form: a message, nothing searched or logged.
                     session, status, log = self.run_session(
-                        ["芥川\r".encode("utf-8"), "花子😀\r".encode("utf-8"), b"end\r"], env)
+                        ["芥川\r".encode("utf-8"), "花子😀\r".encode("utf-8"), "café\r".encode("utf-8"), b"end\r"],
+                        env)
                     self.assertEqual(0, status)
                     self.assertEqual(expected.transcript(), log)
                     text, colours = coloured_text(session.output)
@@ -238,8 +239,10 @@ class JapaneseOnTheConsole(unittest.TestCase):
                     shown = utf8(hits_shown + harness.HIT_COUNT % 400 + harness.SECOND_PROMPT)
                     shown = shown.replace(b"\n", b"").replace(b" ", b"")
                     self.assertTrue(shown in flat, "the hits are not shown whole")
-                    self.assertIn(b"cannothold;itisneithersearchednorlogged", flat)
-                    self.assertEqual(2, text.count(utf8(harness.SECOND_PROMPT.rstrip(b"\n"))))
+                    # The keyword quoted as typed, whatever the code page.
+                    self.assertIn('velmora:"café"hasacharacter'.encode("utf-8"), flat)
+                    self.assertEqual(2, flat.count(b"cannothold;itisneithersearchednorlogged"))
+                    self.assertEqual(3, text.count(utf8(harness.SECOND_PROMPT.rstrip(b"\n"))))
                     first = found[0]
                     start = utf8(b"(1)" + harness.sjis("【") + labels[0] + harness.sjis("】") + self.records[first][0])
                     at = text.index(start)
