@@ -78,8 +78,9 @@ bool continues(UINT cp, unsigned char b) { return cp != CP_UTF8 || (b & 0xC0) ==
 
 // Text in a code page to UTF-16, in pieces: a character cut at the end of
 // one waits for its rest, and each byte that starts no character becomes
-// U+FFFD.  MultiByteToWideChar alone would put its own mark for a cut
-// character, and none at all for some codes the page leaves unassigned.
+// U+FFFD.  MultiByteToWideChar alone would turn a cut character into a
+// mark at once, and a code the page leaves unassigned into the page's
+// default character.
 class Decoder {
 public:
     explicit Decoder(UINT cp) : cp_(cp) {}
