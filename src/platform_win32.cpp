@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <shellapi.h>
 
 namespace platform {
 
@@ -45,16 +46,37 @@ void* large_block_alloc(size_t) { return nullptr; }
 bool large_block_free(void*) { return false; }
 
 // A console takes attributes through its handle; a file or a pipe gets the
-// text alone.
-Colour stdout_colour() {
+// text alone, or ANSI sequences when colour is asked for all the same.
+Colour stdout_colour(ColourChoice choice) {
+    if (choice == ColourChoice::never) return Colour::none;
     DWORD mode;
-    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) ? Colour::native : Colour::none;
+    if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) return Colour::native;
+    return choice == ColourChoice::always ? Colour::ansi : Colour::none;
 }
 
 // The console shows code page 932 text as it is: nothing to convert.
 Encoding terminal_encoding() { return Encoding::cp932; }
 std::unique_ptr<TextConverter> output_converter(Encoding) { return nullptr; }
 std::unique_ptr<TextConverter> input_converter(Encoding) { return nullptr; }
+
+// The command line as the system holds it, in UTF-16, so nothing is lost
+// to the ANSI code page on the way; each argument as UTF-8, which holds
+// any of it.
+std::vector<std::string> arguments(int, char**) {
+    std::vector<std::string> args;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide) return args;
+    for (int i = 1; i < count; ++i) {
+        const int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string arg(n > 0 ? n - 1 : 0, '\0');
+        if (n > 1) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, &arg[0], n, nullptr, nullptr);
+        args.push_back(std::move(arg));
+    }
+    LocalFree(wide);
+    return args;
+}
+Encoding argument_encoding() { return Encoding::utf8; }
 
 ConsoleHandle console_open() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 
