@@ -4,15 +4,15 @@ compared byte for byte with what the formats, the help text's source and
 the archive itself give.
 
     python3 test_options.py --program PROGRAM --archive ARCHIVE --usage resources/usage.txt
-        --version 1.0.0.1 --help-encoding utf-8|cp932 [--utf8-cases yes|no]
-        [--genuine PROGRAM --catalogue list_person_all.zip]
+        --version 1.0.0.1 --help-encoding utf-8|cp932
+        [--genuine PROGRAM --catalogue list_person_all.zip] [TEST...]
 
 ARCHIVE is the one embedded in PROGRAM.  --help-encoding: what the help
 becomes on the program's system (UTF-8 on Linux, the console's CP932 on
-Windows).  --utf8-cases no leaves out what needs the system's UTF-8
-conversion (--utf8, Japanese keyword arguments).  The genuine program and
-its archive serve the --utf8 pipeline on the genuine catalogue; without
-them that case is skipped, except in CI (CI=true), where it fails.
+Windows).  The genuine program and its archive serve the --utf8 pipeline
+on the genuine catalogue; without them that case is skipped, except in CI
+(CI=true), where it fails.  TEST names the cases to run (unittest's
+names), as a build that cannot check some of them does.
 """
 
 import os
@@ -58,10 +58,6 @@ def utf8_text(cp932: bytes) -> bytes:
     return cp932.decode("cp932").encode("utf-8")
 
 
-def utf8_cases() -> bool:
-    return harness.OPTIONS.get("--utf8-cases", "yes") == "yes"
-
-
 class Run(harness.RunTestCase):
     def run_with(self, args, stdin=b"", prepare=None):
         return harness.run(self.program() + list(args), stdin, prepare)
@@ -78,9 +74,7 @@ class HelpAndVersion(Run):
         text = expected.decode(harness.OPTIONS["--help-encoding"])
         self.assertIn("Usage: velmora", text)
         self.assertIn("使い方: velmora", text)
-        for args in (["--help"], ["-h"], ["/?"], ["--he"], ["ID", "-h"], ["--help", "--bogus"], ["-uh"]):
-            if "-uh" in args and not utf8_cases():
-                continue
+        for args in (["--help"], ["-h"], ["/?"], ["--he"], ["ID", "-h"], ["--help", "--bogus"]):
             with self.subTest(" ".join(args)):
                 result = self.run_with(args, b"ID\nend\n")
                 self.assertSameBytes(result.stdout, expected, "standard output")
@@ -171,14 +165,10 @@ class KeywordArguments(Run):
                 self.check(args, keywords)
 
     def test_japanese_keywords_in_the_terminals_encoding(self):
-        if not utf8_cases():
-            self.skipTest("the system's UTF-8 conversion is not checked here")
         words = ["公開", "吾輩は　猫", "ｶ"]
         self.check(words, [K(w) for w in words])
 
     def test_unconvertible_argument_is_neither_searched_nor_logged(self):
-        if not utf8_cases():
-            self.skipTest("the system's UTF-8 conversion is not checked here")
         given = self.run_with(["ID", "café", "id"])
         session = typed_session([b"ID", b"id"])
         self.assertSameBytes(given.stdout, without_prompts(session), "standard output")
@@ -208,10 +198,6 @@ class Colour(Run):
 
 
 class Utf8(Run):
-    def setUp(self):
-        if not utf8_cases():
-            self.skipTest("the system's UTF-8 conversion is not checked here")
-
     def test_pipe_in_utf8(self):
         words = ["公開", "ID", "ｶ"]
         session = typed_session([K(w) for w in words], b"end")
@@ -265,4 +251,4 @@ class GenuineUtf8(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    harness.main("--archive", "--usage", "--version", "--help-encoding", "--utf8-cases", "--genuine", "--catalogue")
+    harness.main("--archive", "--usage", "--version", "--help-encoding", "--genuine", "--catalogue")
