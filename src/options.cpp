@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -48,10 +49,20 @@ bool colour_choice(const std::string& when, platform::ColourChoice& choice) {
     return true;
 }
 
-Options failed(std::string error) {
+// The message keeps to one line whatever the argument held: control
+// characters are written as \xHH.
+Options failed(const std::string& error) {
     Options o;
     o.action = Options::Action::usage_error;
-    o.error = std::move(error);
+    for (unsigned char c : error) {
+        if (c >= 0x20 && c != 0x7F) {
+            o.error += static_cast<char>(c);
+        } else {
+            char hex[5];
+            snprintf(hex, sizeof hex, "\\x%02X", c);
+            o.error += hex;
+        }
+    }
     return o;
 }
 
