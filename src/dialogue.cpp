@@ -94,8 +94,21 @@ void run_dialogue(KeywordReader& reader, const RecordTable& table, CConsole& cns
     }
 }
 
-void search_keywords(std::vector<std::string> keywords, const RecordTable& table, CConsole& cnsl,
+void search_keywords(const std::vector<std::string>& args, const RecordTable& table, CConsole& cnsl,
                      Output& console, Output* transcript, KeywordText typed) {
-    for (std::string& keyword : keywords)
-        if (!take_keyword(keyword, table, cnsl, console, transcript, typed)) return;
+    std::string keyword;
+    for (const std::string& arg : args) {
+        // Split as typed text is: "夏目 漱石" is two keywords, a blank
+        // argument none.
+        size_t end = 0;
+        for (;;) {
+            size_t start = end;
+            while (start < arg.size() && is_space(static_cast<unsigned char>(arg[start]))) ++start;
+            if (start == arg.size()) break;
+            end = start;
+            while (end < arg.size() && !is_space(static_cast<unsigned char>(arg[end]))) ++end;
+            keyword.assign(arg, start, end - start);
+            if (!take_keyword(keyword, table, cnsl, console, transcript, typed)) return;
+        }
+    }
 }

@@ -41,7 +41,8 @@ struct KeywordText {
 void run_dialogue(KeywordReader& reader, const RecordTable& table, CConsole& cnsl, Output& console,
                   Output* transcript, KeywordText typed = {});
 
-// The keywords given beforehand, taken one by one as the dialogue takes
-// typed ones, with no prompt, since nobody is asked for more.
-void search_keywords(std::vector<std::string> keywords, const RecordTable& table, CConsole& cnsl,
+// Keywords given beforehand (command-line arguments, each read as a typed
+// line is), taken one by one as the dialogue takes typed ones, with no
+// prompt, since nobody is asked for more.
+void search_keywords(const std::vector<std::string>& args, const RecordTable& table, CConsole& cnsl,
                      Output& console, Output* transcript, KeywordText typed = {});

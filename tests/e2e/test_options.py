@@ -141,6 +141,7 @@ class WrongOptions(Run):
 ASCII_KEYWORDS = [
     (["ID"], [b"ID"]),
     (["ID", "id", "zzz"], [b"ID", b"id", b"zzz"]),
+    (["ID\tid ", "", " "], [b"ID", b"id"]),           # split at white space, as a typed line
     (["Bob,", "end", "ID"], [b"Bob,", b"end", b"ID"]),  # "end" ends the run, as typed
     (["--", "-typist"], [b"-typist"]),
     (["--color=never", "--", "--help"], [b"--help"]),
