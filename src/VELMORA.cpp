@@ -39,6 +39,14 @@ void zip_decode(const char* sname, Output& console) {
     if (!report.problem.empty()) fprintf(stderr, "velmora: %s\n", report.problem.c_str());
 }
 
+void split_records(Output& console) {
+    try {
+        load_records(ssout, table);
+    } catch (const std::bad_alloc&) {
+        out_of_memory(console);
+    }
+}
+
 // How keywords arrive: UTF-8 when asked, else arguments in their own
 // encoding and typed keywords in the terminal's; keywords from a pipe or a
 // file are the program's own bytes.
@@ -72,11 +80,7 @@ int main(int argc, char** argv) {
         console.write(kUsage);
     } else if (options.action == Options::Action::version) {
         zip_decode("list", console);
-        try {
-            load_records(ssout, table);
-        } catch (const std::bad_alloc&) {
-            out_of_memory(console);
-        }
+        split_records(console);
         const platform::Resource res = platform::find_resource("WAVE", "list");
         console.write(version_text(res.bytes, res.size, table.n_num));
     } else {
@@ -86,11 +90,7 @@ int main(int argc, char** argv) {
         zip_decode("list", console);
         cnsl.SetColor(L_WHITE, L_BLACK);
         console.write(msg::kBlanking);
-        try {
-            load_records(ssout, table);
-        } catch (const std::bad_alloc&) {
-            out_of_memory(console);
-        }
+        split_records(console);
         console.write("total: ");
         console.number(table.n_num);
         console.write("\n");
