@@ -125,6 +125,10 @@ Options parse_options(const std::vector<std::string>& args) {
                     o.utf8 = true;
                     break;
                 default:
+                    // A byte of a multibyte character means nothing alone:
+                    // the whole argument is named.
+                    if (static_cast<unsigned char>(arg[k]) >= 0x80)
+                        return failed("unknown option '" + arg + "'" + kTryHelp);
                     return failed(std::string("unknown option '-") + arg[k] + "'" + kTryHelp);
                 }
             }

@@ -70,6 +70,8 @@ const OptionCase kCases[] = {
      "option '--color' needs auto, always or never; try 'velmora --help'"},
     {"--colour=yes", {"--colour=yes"}, Action::usage_error, false, Auto, {},
      "invalid argument 'yes' for '--colour': auto, always or never; try 'velmora --help'"},
+    {"a multibyte character as a short option", {"-u\xE8\x8A\xA5"}, Action::usage_error, false, Auto, {},
+     "unknown option '-u\xE8\x8A\xA5'; try 'velmora --help'"},
     {"a control character in an option", {"--a\nb\x7F"}, Action::usage_error, false, Auto, {},
      "unknown option '--a\\x0Ab\\x7F'; try 'velmora --help'"},
     {"--", {"--"}, Action::dialogue, false, Auto, {}, ""},
