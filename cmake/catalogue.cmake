@@ -4,7 +4,8 @@
 
 set(VELMORA_CATALOGUE "" CACHE FILEPATH
     "ZIP archive of the catalogue to embed (default: data/, then ../shared/catalogue/, then a download)")
-set(VELMORA_CATALOGUE_URL "https://www.aozora.gr.jp/index_pages/list_person_all.zip")
+set(VELMORA_CATALOGUE_URL "https://www.aozora.gr.jp/index_pages/list_person_all.zip" CACHE STRING
+    "Where the catalogue archive is downloaded from when there is none at hand")
 # The edition the tests' figures come from.
 set(VELMORA_GENUINE_CATALOGUE "${CMAKE_SOURCE_DIR}/../shared/catalogue/list_person_all.zip")
 
@@ -17,20 +18,8 @@ function(velmora_find_catalogue out_var)
   elseif(EXISTS "${VELMORA_GENUINE_CATALOGUE}")
     set(found "${VELMORA_GENUINE_CATALOGUE}")
   else()
-    message(STATUS "Downloading the catalogue from ${VELMORA_CATALOGUE_URL}")
-    file(DOWNLOAD "${VELMORA_CATALOGUE_URL}" "${local}.part"
-         TIMEOUT 30 INACTIVITY_TIMEOUT 10 STATUS status)
-    list(GET status 0 code)
-    if(code EQUAL 0)
-      file(RENAME "${local}.part" "${local}")
-      set(found "${local}")
-    else()
-      file(REMOVE "${local}.part")
-      message(FATAL_ERROR
-        "No catalogue archive to embed, and the download failed (${status}).\n"
-        "Put list_person_all.zip (from ${VELMORA_CATALOGUE_URL}) at ${local}, "
-        "or name it with -DVELMORA_CATALOGUE=/path/to/list_person_all.zip.")
-    endif()
+    velmora_download_catalogue("${local}")
+    set(found "${local}")
   endif()
   get_filename_component(found "${found}" ABSOLUTE)
   if(NOT EXISTS "${found}")
@@ -38,4 +27,61 @@ function(velmora_find_catalogue out_var)
   endif()
   message(STATUS "Catalogue archive: ${found}")
   set(${out_var} "${found}" PARENT_SCOPE)
+endfunction()
+
+# Downloads the catalogue to <file>, through <file>.part so that nothing
+# but a whole ZIP archive ever stands under the name; anything else stops
+# configuration and leaves no file behind.
+function(velmora_download_catalogue file)
+  set(url "${VELMORA_CATALOGUE_URL}")
+  message(STATUS "Downloading the catalogue from ${url}")
+  file(DOWNLOAD "${url}" "${file}.part" TIMEOUT 30 INACTIVITY_TIMEOUT 10 STATUS status LOG log)
+  list(GET status 0 code)
+  if(code EQUAL 0)
+    velmora_zip_problem("${file}.part" problem)
+  else()
+    list(GET status 1 problem)
+    # The server's own status line says more than curl's code.
+    string(REGEX MATCHALL "HTTP/[0-9.]+ [0-9][0-9][0-9][^\r\n]*" replies "${log}")
+    if(replies)
+      list(GET replies -1 reply)
+      string(STRIP "${reply}" reply)
+      string(APPEND problem " (${reply})")
+    endif()
+    set(problem "the download failed: ${problem}")
+  endif()
+  if(problem)
+    file(REMOVE "${file}.part")
+    message(FATAL_ERROR
+      "No catalogue archive to embed: from ${url}, ${problem}.\n"
+      "Put list_person_all.zip at ${file}, or name it with -DVELMORA_CATALOGUE=/path/to/list_person_all.zip.")
+  endif()
+  file(RENAME "${file}.part" "${file}")
+endfunction()
+
+# Why <file> is not a whole ZIP archive (empty when it is): it must start
+# with a local file header and end with the end-of-central-directory
+# record (after a comment of at most 65,535 bytes), which a file cut short
+# has lost.
+function(velmora_zip_problem file out_var)
+  file(SIZE "${file}" size)
+  file(READ "${file}" head LIMIT 4 HEX)
+  set(tail_size 65557)
+  if(size LESS tail_size)
+    set(tail_size ${size})
+  endif()
+  math(EXPR tail_start "${size} - ${tail_size}")
+  file(READ "${file}" tail OFFSET ${tail_start} HEX)
+  string(FIND "${tail}" "504b0506" eocd REVERSE)
+  # A match at an odd hex digit is no byte boundary; the record is 22 bytes.
+  math(EXPR eocd_odd "${eocd} % 2")
+  math(EXPR after_eocd "${tail_size} - ${eocd} / 2")
+  if(NOT head STREQUAL "504b0304")
+    set(problem "what came (${size} bytes) is not a ZIP archive")
+  elseif(eocd LESS 0 OR eocd_odd OR after_eocd LESS 22)
+    set(problem "the ZIP archive that came (${size} bytes) is cut short")
+  else()
+    set(problem "")
+  endif()
+  set(${out_var} "${problem}" PARENT_SCOPE)
 endfunction()

@@ -67,6 +67,7 @@ function(velmora_add_program target archive)
 #define VELMORA_README \"${dir}/readme.zip\"
 #define VELMORA_SOURCE \"${dir}/VELMORA_CPP.lzss\"
 #define VELMORA_ICON \"${dir}/VELMORA.ico\"
+#define VELMORA_VERSION_NUMBERS ${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},${PROJECT_VERSION_TWEAK}
 #include \"${CMAKE_SOURCE_DIR}/resources/VELMORA.rc\"
 ")
     set(sources "${gen}.rc")

@@ -1,10 +1,12 @@
 """Writes the fuzz targets' seed corpora, made from the tests' fixtures:
 
-    python3 fuzz/seeds.py OUTDIR    OUTDIR/unpack, OUTDIR/records, OUTDIR/search
+    python3 fuzz/seeds.py OUTDIR    OUTDIR/unpack, OUTDIR/records, OUTDIR/search,
+                                    OUTDIR/options
 
 unpack: every fault archive and every prefix of the good one; records: the
 fault texts and the catalogues of the fault and end-to-end tests; search:
-the keywords those tests type.
+the keywords those tests type; options: the command lines of the option
+tests, arguments separated by NUL.
 """
 
 import hashlib
@@ -17,6 +19,7 @@ sys.path[:0] = [os.path.join(HERE, "..", "tests", "faults"), os.path.join(HERE, 
 import archives  # noqa: E402
 import fixtures  # noqa: E402
 import test_keywords  # noqa: E402
+import test_options  # noqa: E402
 import texts  # noqa: E402
 
 
@@ -26,6 +29,9 @@ def corpora():
     yield "unpack", [good[:n] for n in range(len(good))]
     yield "records", [t for t, _ in texts.CASES.values()] + [archives.TEXT, fixtures.TEXT]
     yield "search", [fixtures.keyword(k) for k in fixtures.HITS] + [k for _, k in test_keywords.ODD_BYTES]
+    lines = [args for args, _ in test_options.ASCII_KEYWORDS + test_options.WRONG]
+    lines += [["--help"], ["-uV"], ["/?"], ["--color", "always", "--", "-x"], ["--colour=never", "--col=auto"]]
+    yield "options", ["\0".join(args).encode() for args in lines]
 
 
 def main(outdir: str) -> None:

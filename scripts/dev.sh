@@ -6,6 +6,8 @@
 #   scripts/dev.sh bench  builds and runs the benchmarks in build-bench/
 #   scripts/dev.sh windows  cross-builds the Windows program in build-win/
 #                         and runs its tests under wine (test does this too)
+#   scripts/dev.sh package  makes the Debian package and the Windows ZIP
+#                         (build-package/packages/, build-win-package/packages/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -61,7 +63,8 @@ run)
   cd build && exec ./velmora
   ;;
 test)
-  install cmake g++ make zlib1g-dev libgtest-dev python3 valgrind clang-14 libclang-rt-14-dev
+  install cmake g++ make zlib1g-dev libgtest-dev python3 valgrind clang-14 libclang-rt-14-dev \
+    groff-base man-db dpkg-dev file
   locales
   build build
   (cd build && ctest --output-on-failure -j "$jobs")
@@ -77,8 +80,16 @@ bench)
 windows)
   windows
   ;;
+package)
+  install cmake g++ make zlib1g-dev python3 dpkg-dev file g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+  build build-package -DBUILD_TESTING=OFF
+  build build-win-package -DBUILD_TESTING=OFF -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+  (cd build-package && cpack)
+  (cd build-win-package && cpack)
+  ls -l build-package/packages/*.deb build-win-package/packages/*.zip
+  ;;
 *)
-  echo "usage: scripts/dev.sh run|test|bench|windows" >&2
+  echo "usage: scripts/dev.sh run|test|bench|windows|package" >&2
   exit 2
   ;;
 esac

@@ -13,10 +13,12 @@
 #include "cconsole.h"
 #include "dialogue.h"
 #include "messages.h"
+#include "options.h"
 #include "output.h"
 #include "platform.h"
 #include "records.h"
 #include "unpack.h"
+#include "usage.h"
 
 namespace {
 
@@ -37,38 +39,67 @@ void zip_decode(const char* sname, Output& console) {
     if (!report.problem.empty()) fprintf(stderr, "velmora: %s\n", report.problem.c_str());
 }
 
+void split_records(Output& console) {
+    try {
+        load_records(ssout, table);
+    } catch (const std::bad_alloc&) {
+        out_of_memory(console);
+    }
+}
+
+// How keywords arrive: UTF-8 when asked, else arguments in their own
+// encoding, keywords from a console that is read through calls of its own
+// in UTF-8 and typed keywords in the terminal's; keywords from a pipe or a
+// file are the program's own bytes.
+platform::Encoding keyword_encoding(const Options& options, bool from_console) {
+    if (options.utf8) return platform::Encoding::utf8;
+    if (!options.keywords.empty()) return platform::argument_encoding();
+    if (from_console) return platform::Encoding::utf8;
+    return platform::is_terminal(stdin) ? platform::terminal_encoding() : platform::Encoding::cp932;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     platform::init_stdio();
-    // A terminal shows and types its own encoding, and a console that takes
-    // text through calls of its own is written and read that way (what is
-    // typed there arrives in UTF-8); redirected, the bytes are the program's
-    // own.
+    const Options options = parse_options(platform::arguments(argc, argv));
+    if (options.action == Options::Action::usage_error) {
+        fprintf(stderr, "velmora: %s\n", options.error.c_str());
+        return 2;
+    }
+    // A terminal shows and types its own encoding, and so does whoever asks
+    // for the help; a console that takes text through calls of its own is
+    // written and read that way (what is typed there arrives in UTF-8);
+    // redirected, the bytes are the program's own.
     const bool on_terminal = platform::is_terminal(stdout);
-    const platform::Colour colour = platform::stdout_colour();
+    std::unique_ptr<platform::TextSink> sink = platform::console_output();
+    const bool converted = !sink && (on_terminal || options.utf8 || options.action != Options::Action::dialogue);
+    const platform::Colour colour = platform::stdout_colour(options.colour);
     platform::restore_colours_on_interrupt(colour);
     Output console(stdout, colour, on_terminal,
-                   on_terminal ? platform::output_converter(platform::terminal_encoding()) : nullptr,
-                   platform::console_output());
-    std::unique_ptr<platform::TextSource> keyboard = platform::console_input();
-    std::unique_ptr<platform::TextConverter> typed =
-        keyboard                        ? platform::input_converter(platform::Encoding::utf8)
-        : platform::is_terminal(stdin) ? platform::input_converter(platform::terminal_encoding())
-                                        : nullptr;
+                   converted ? platform::output_converter(options.utf8 ? platform::Encoding::utf8
+                                                                        : platform::terminal_encoding())
+                             : nullptr,
+                   std::move(sink));
+    std::unique_ptr<platform::TextSource> keyboard = options.keywords.empty() ? platform::console_input() : nullptr;
+    const platform::Encoding typed_as = keyword_encoding(options, keyboard != nullptr);
+    std::unique_ptr<platform::TextConverter> typed = platform::input_converter(typed_as);
     int status = 0;
-    {
+    if (options.action == Options::Action::help) {
+        console.write(kUsage);
+    } else if (options.action == Options::Action::version) {
+        zip_decode("list", console);
+        split_records(console);
+        const platform::Resource res = platform::find_resource("WAVE", "list");
+        console.write(version_text(res.bytes, res.size, table.n_num));
+    } else {
         CConsole cnsl(console);
         cnsl.SetColor(H_WHITE, H_RED);
         console.write(msg::kLoading);
         zip_decode("list", console);
         cnsl.SetColor(L_WHITE, L_BLACK);
         console.write(msg::kBlanking);
-        try {
-            load_records(ssout, table);
-        } catch (const std::bad_alloc&) {
-            out_of_memory(console);
-        }
+        split_records(console);
         console.write("total: ");
         console.number(table.n_num);
         console.write("\n");
@@ -84,7 +115,11 @@ int main() {
         Output transcript(fr, platform::Colour::none, false);
         KeywordReader reader(stdin, std::move(keyboard));
         try {
-            run_dialogue(reader, table, cnsl, console, fr ? &transcript : nullptr, typed.get());
+            if (options.keywords.empty())
+                run_dialogue(reader, table, cnsl, console, fr ? &transcript : nullptr, {typed.get(), typed_as});
+            else
+                search_keywords(options.keywords, table, cnsl, console, fr ? &transcript : nullptr,
+                                {typed.get(), typed_as});
         } catch (const std::bad_alloc&) {
             // Input with no white space for longer than memory holds (/dev/zero).
             fprintf(stderr, "velmora: out of memory while reading a keyword; the run ends here\n");
@@ -95,7 +130,7 @@ int main() {
             status = 1;
         }
     }
-    if (console.failed()) {
+    if (!console.flush()) {
         fprintf(stderr, "velmora: standard output could not be written (%s)\n", strerror(console.error()));
         status = 1;
     }

@@ -18,9 +18,48 @@ bool to_cp932(platform::TextConverter& typed, std::string& keyword) {
     return true;
 }
 
-void report_unconvertible(const std::string& keyword) {
-    platform::write_typed_error("velmora: \"" + keyword +
-                                "\" has a character that Shift-JIS (CP932) cannot hold; it is neither searched nor logged\n");
+// Well-formed UTF-8: no stray or missing continuation byte, no overlong
+// form, surrogate or code point beyond U+10FFFF.
+bool is_utf8(const std::string& text) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = s + text.size();
+    while (s < end) {
+        const unsigned c = *s++;
+        if (c < 0x80) continue;
+        int more = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : -1;
+        if (more < 0 || end - s < more) return false;
+        // The second byte's range, narrower after E0, ED, F0 and F4.
+        const unsigned lo = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+        const unsigned hi = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+        if (*s < lo || *s > hi) return false;
+        while (more--)
+            if ((*s++ & 0xC0) != 0x80) return false;
+    }
+    return true;
+}
+
+void report_unconvertible(const std::string& keyword, platform::Encoding encoding) {
+    const char* why = encoding == platform::Encoding::utf8 && !is_utf8(keyword)
+                          ? "\" is not UTF-8 text; it is neither searched nor logged\n"
+                          : "\" has a character that Shift-JIS (CP932) cannot hold; it is neither searched nor logged\n";
+    platform::write_typed_error("velmora: \"" + keyword + why);
+}
+
+// One keyword as typed: converted, logged, then searched unless it ends
+// the run.  False when it does.
+bool take_keyword(std::string& keyword, const RecordTable& table, CConsole& cnsl, Output& console,
+                  Output* transcript, KeywordText typed) {
+    if (typed.converter && !to_cp932(*typed.converter, keyword)) {
+        report_unconvertible(keyword, typed.encoding);
+        return true;
+    }
+    if (transcript) {
+        transcript->write(keyword);
+        transcript->write("\n");
+    }
+    if (is_end(keyword)) return false;
+    search_and_report(table, keyword, cnsl, console, transcript);
+    return true;
 }
 }  // namespace
 
@@ -55,7 +94,7 @@ bool is_end(const std::string& keyword) {
 }
 
 void run_dialogue(KeywordReader& reader, const RecordTable& table, CConsole& cnsl, Output& console,
-                  Output* transcript, platform::TextConverter* typed) {
+                  Output* transcript, KeywordText typed) {
     console.write(msg::kFirstPrompt);
     std::string LineStr;
     for (;;) {
@@ -63,17 +102,26 @@ void run_dialogue(KeywordReader& reader, const RecordTable& table, CConsole& cns
         // and the transcript on disk: an interrupt during the wait or the
         // next report leaves every report before it whole in log.txt.
         if (transcript) transcript->flush();
-        if (!reader.next(LineStr)) return;
-        if (typed && !to_cp932(*typed, LineStr)) {
-            report_unconvertible(LineStr);
-        } else {
-            if (transcript) {
-                transcript->write(LineStr);
-                transcript->write("\n");
-            }
-            if (is_end(LineStr)) return;
-            search_and_report(table, LineStr, cnsl, console, transcript);
-        }
+        if (!reader.next(LineStr) || !take_keyword(LineStr, table, cnsl, console, transcript, typed)) return;
         console.write(msg::kSecondPrompt);
+    }
+}
+
+void search_keywords(const std::vector<std::string>& args, const RecordTable& table, CConsole& cnsl,
+                     Output& console, Output* transcript, KeywordText typed) {
+    std::string keyword;
+    for (const std::string& arg : args) {
+        // Split as typed text is: "夏目 漱石" is two keywords, a blank
+        // argument none.
+        size_t end = 0;
+        for (;;) {
+            size_t start = end;
+            while (start < arg.size() && is_space(static_cast<unsigned char>(arg[start]))) ++start;
+            if (start == arg.size()) break;
+            end = start;
+            while (end < arg.size() && !is_space(static_cast<unsigned char>(arg[end]))) ++end;
+            keyword.assign(arg, start, end - start);
+            if (!take_keyword(keyword, table, cnsl, console, transcript, typed)) return;
+        }
     }
 }

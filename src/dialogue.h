@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cconsole.h"
 #include "output.h"
@@ -36,10 +37,22 @@ private:
 // "end" in any ASCII letter case.
 bool is_end(const std::string& keyword);
 
+// Keywords as they arrive: `converter`, when not null, turns them from
+// `encoding` into CP932.
+struct KeywordText {
+    platform::TextConverter* converter = nullptr;
+    platform::Encoding encoding = platform::Encoding::cp932;
+};
+
 // Prompts and reads keywords until "end" or the end of the input, logging
 // each keyword and searching all but the last.  `transcript` may be null.
-// `typed`, when not null, turns each keyword as typed into CP932 first; a
-// keyword it cannot convert whole is neither logged nor searched: a line on
-// standard error names it, and the second prompt asks for another.
+// A keyword that cannot be converted whole is neither logged nor searched:
+// a line on standard error names it, and the second prompt asks for another.
 void run_dialogue(KeywordReader& reader, const RecordTable& table, CConsole& cnsl, Output& console,
-                  Output* transcript, platform::TextConverter* typed = nullptr);
+                  Output* transcript, KeywordText typed = {});
+
+// Keywords given beforehand (command-line arguments, each read as a typed
+// line is), taken one by one as the dialogue takes typed ones, with no
+// prompt, since nobody is asked for more.
+void search_keywords(const std::vector<std::string>& args, const RecordTable& table, CConsole& cnsl,
+                     Output& console, Output* transcript, KeywordText typed = {});

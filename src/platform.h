@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -47,7 +48,11 @@ enum class Colour {
     ansi,    // a terminal that takes SGR escape sequences in the text
     native,  // a console with attributes set through its handle
 };
-Colour stdout_colour();
+// What the user asked for: colour where standard output is a console that
+// shows it and nothing turns it off (NO_COLOR, TERM=dumb where the system
+// reads them), always (ANSI sequences where there is no console), never.
+enum class ColourChoice { automatic, always, never };
+Colour stdout_colour(ColourChoice choice);
 
 // Re-encodes a stream of text between the program's CP932 and what a
 // terminal shows or sends.  A character cut between two calls is held back
@@ -110,6 +115,12 @@ void write_typed_error(const std::string& line);
 // the program while standard output is in colour, the ordinary colours are
 // put back first.  Nothing is done for Colour::none.
 void restore_colours_on_interrupt(Colour colour);
+
+// The arguments after the program's name, and the encoding they come in:
+// the terminal's on POSIX systems, UTF-8 from the wide command line on
+// Windows.
+std::vector<std::string> arguments(int argc, char** argv);
+Encoding argument_encoding();
 
 using ConsoleHandle = void*;
 ConsoleHandle console_open();                       // standard output's handle

@@ -87,7 +87,8 @@ bool large_block_free(void* p) {
     return false;
 }
 
-Colour stdout_colour() {
+Colour stdout_colour(ColourChoice choice) {
+    if (choice != ColourChoice::automatic) return choice == ColourChoice::always ? Colour::ansi : Colour::none;
     const char* no_colour = getenv("NO_COLOR");
     const char* term = getenv("TERM");
     if (!is_terminal(stdout) || (no_colour && *no_colour) || (term && strcmp(term, "dumb") == 0))
@@ -233,6 +234,9 @@ std::unique_ptr<TextConverter> input_converter(Encoding from) {
     if (from == Encoding::cp932) return nullptr;
     return open_converter("CP932", iconv_name(from), "?");
 }
+
+std::vector<std::string> arguments(int argc, char** argv) { return {argv + (argc > 0), argv + argc}; }
+Encoding argument_encoding() { return terminal_encoding(); }
 
 // Standard output stays open: the runtime closes it at exit, after the
 // last flush.

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <shellapi.h>
 
 namespace platform {
 
@@ -49,12 +50,15 @@ void* large_block_alloc(size_t) { return nullptr; }
 bool large_block_free(void*) { return false; }
 
 // A console takes attributes through its handle, unless NO_COLOR turns them
-// off; a file or a pipe gets the text alone.
-Colour stdout_colour() {
+// off; a file or a pipe gets the text alone, or ANSI sequences when colour
+// is asked for all the same.
+Colour stdout_colour(ColourChoice choice) {
+    if (choice == ColourChoice::never) return Colour::none;
     DWORD mode;
-    if (!GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) return Colour::none;
+    if (!GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode))
+        return choice == ColourChoice::always ? Colour::ansi : Colour::none;
     const char* no_colour = getenv("NO_COLOR");
-    return no_colour && *no_colour ? Colour::none : Colour::native;
+    return choice == ColourChoice::automatic && no_colour && *no_colour ? Colour::none : Colour::native;
 }
 
 namespace {
@@ -341,6 +345,25 @@ void restore_colours_on_interrupt(Colour colour) {
     colours_at_start = info.wAttributes;
     SetConsoleCtrlHandler(put_colours_back, TRUE);
 }
+
+// The command line as the system holds it, in UTF-16, so nothing is lost
+// to the ANSI code page on the way; each argument as UTF-8, which holds
+// any of it.
+std::vector<std::string> arguments(int, char**) {
+    std::vector<std::string> args;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide) return args;
+    for (int i = 1; i < count; ++i) {
+        const int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string arg(n > 0 ? n - 1 : 0, '\0');
+        if (n > 1) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, &arg[0], n, nullptr, nullptr);
+        args.push_back(std::move(arg));
+    }
+    LocalFree(wide);
+    return args;
+}
+Encoding argument_encoding() { return Encoding::utf8; }
 
 ConsoleHandle console_open() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 

@@ -60,11 +60,8 @@ UnpackReport unpack_catalogue(ByteStream& ssin, std::string& ssout) {
     bool any = false;
     try {
         for (;;) {
-            unsigned char sig[4];
-            if (ssin.read(sig, 4) < 4) break;
-            if ((sig[0] | sig[1] << 8 | sig[2] << 16 | static_cast<uint32_t>(sig[3]) << 24) != ZIPSIG_CENTDIR) break;
+            if (!zip_read_local(ssin, &header)) break;
             any = true;
-            sReadZipHeader(ssin, &header);
             const unsigned char* data = ssin.bytes + ssin.pos;
             size_t got = ssin.read(nullptr, header.compsize);
             text.clear();

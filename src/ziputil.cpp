@@ -60,6 +60,14 @@ void sReadZipHeader(ByteStream& ssin, ZipHeader* h) {
     ssin.read(h->extra, h->extralen);
 }
 
+bool zip_read_local(ByteStream& ssin, ZipHeader* zipheader) {
+    unsigned char sig[4];
+    if (ssin.read(sig, 4) < 4) return false;
+    if ((sig[0] | sig[1] << 8 | sig[2] << 16 | static_cast<uint32_t>(sig[3]) << 24) != ZIPSIG_CENTDIR) return false;
+    sReadZipHeader(ssin, zipheader);
+    return true;
+}
+
 uint16_t dos_time(const struct tm& t) {
     return static_cast<uint16_t>(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2);
 }

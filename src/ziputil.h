@@ -48,6 +48,10 @@ struct ByteStream {
 // field.  Values are not checked.
 void sReadZipHeader(ByteStream& ssin, ZipHeader* zipheader);
 
+// A local file header, signature and all: false, with the stream past
+// what was read, when no such signature stands there.
+bool zip_read_local(ByteStream& ssin, ZipHeader* zipheader);
+
 // MS-DOS time and date words.
 uint16_t dos_time(const struct tm& t);
 uint16_t dos_date(const struct tm& t);

@@ -116,7 +116,7 @@ def render(console, utf8, colour):
     return out
 
 
-def run(program, typed, stdin_tty=True, stdout_tty=True, env=None, interrupt=None):
+def run(program, typed, stdin_tty=True, stdout_tty=True, env=None, interrupt=None, args=()):
     """Runs program with the given standard streams on a pseudo-terminal;
     returns (stdout bytes, stderr bytes, log.txt bytes, exit status).
 
@@ -152,7 +152,7 @@ def run(program, typed, stdin_tty=True, stdout_tty=True, env=None, interrupt=Non
     reader = threading.Thread(target=read_screen, daemon=True)
     reader.start()
     with tempfile.TemporaryDirectory() as cwd:
-        proc = subprocess.Popen([program], cwd=cwd, env=environment,
+        proc = subprocess.Popen([program, *args], cwd=cwd, env=environment,
                                 stdin=slave if stdin_tty else subprocess.PIPE,
                                 stdout=slave if stdout_tty else subprocess.PIPE,
                                 stderr=subprocess.PIPE)
@@ -198,9 +198,9 @@ TYPED_KEYWORDS = [
 
 
 class FixtureOnTerminal(unittest.TestCase):
-    def check(self, typed_keywords, stdin_tty, stdout_tty, env, utf8_screen, colour):
+    def check(self, typed_keywords, stdin_tty, stdout_tty, env, utf8_screen, colour, args=()):
         typed = b" ".join(t for t, _, _ in typed_keywords) + b"\nend\n"
-        out, err, log, status = run(PROGRAMS["fixture"], typed, stdin_tty, stdout_tty, env)
+        out, err, log, status = run(PROGRAMS["fixture"], typed, stdin_tty, stdout_tty, env, args=args)
         console, want_log = expected_run(catalogue.RECORDS, [(w, h) for _, w, h in typed_keywords])
         self.assertEqual(render(console, utf8_screen, colour), out)
         self.assertEqual(want_log, log)
@@ -220,6 +220,17 @@ class FixtureOnTerminal(unittest.TestCase):
         ]:
             with self.subTest(name):
                 self.check(TYPED_KEYWORDS, True, True, env, True, colour)
+
+    def test_colour_and_utf8_options_on_a_terminal(self):
+        # name, options, environment, colour expected
+        for name, args, env, colour in [
+            ("--color=never", ["--color=never"], {}, False),
+            ("--color=always over NO_COLOR", ["--color=always"], {"NO_COLOR": "1"}, True),
+            ("--colour=always over TERM=dumb", ["--colour=always"], {"TERM": "dumb"}, True),
+            ("--utf8 changes nothing here", ["--utf8"], {}, True),
+        ]:
+            with self.subTest(name):
+                self.check(TYPED_KEYWORDS, True, True, env, True, colour, args)
 
     def test_redirected_output_keeps_cp932_bytes(self):
         # Keywords typed on the terminal are still converted.

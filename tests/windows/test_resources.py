@@ -1,7 +1,9 @@
 """The resources of the built Windows program, read back from its file.
 
     python3 test_resources.py --exe VELMORA.EXE --archive list.zip
-        --manual resources/readme.txt --source src/VELMORA.cpp
+        --manual resources/readme.txt --source src/VELMORA.cpp --version 1.0.0.1
+
+(--version: the project's version, which the version block's numbers take.)
 """
 
 import io
@@ -63,10 +65,12 @@ class Resources(unittest.TestCase):
     def test_version_block(self):
         root, end = pe.version_node(self.resource(pe.RT_VERSION, 1))
         self.assertEqual(root.key, "VS_VERSION_INFO")
+        major, minor, patch, tweak = (int(n) for n in OPTIONS["--version"].split("."))
+        ms, ls = major << 16 | minor, patch << 16 | tweak
         self.assertEqual(pe.fixed_part(root), {
             "signature": 0xFEEF04BD, "struct_version": 0x00010000,
-            "file_version_ms": 0x00010000, "file_version_ls": 0x00000001,
-            "product_version_ms": 0x00010000, "product_version_ls": 0x00000001,
+            "file_version_ms": ms, "file_version_ls": ls,
+            "product_version_ms": ms, "product_version_ls": ls,
             "flags_mask": 0, "flags": 0, "os": 0x00010004, "file_type": 1,
             "file_subtype": 0, "date_ms": 0, "date_ls": 0})
         children = {c.key: c for c in root.children}
@@ -110,7 +114,7 @@ class Resources(unittest.TestCase):
 if __name__ == "__main__":
     args, rest = iter(sys.argv[1:]), [sys.argv[0]]
     for arg in args:
-        if arg in ("--exe", "--archive", "--manual", "--source"):
+        if arg in ("--exe", "--archive", "--manual", "--source", "--version"):
             OPTIONS[arg] = next(args)
         else:
             rest.append(arg)

@@ -1,0 +1,24 @@
+// The command line, in the GNU style: options (short ones may be bundled,
+// long ones shortened to any unambiguous start), then keywords; "--" ends
+// the options, and options may also follow keywords.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+struct Options {
+    enum class Action { dialogue, help, version, usage_error };
+    Action action = Action::dialogue;
+    bool utf8 = false;  // keywords and standard output in UTF-8
+    platform::ColourChoice colour = platform::ColourChoice::automatic;
+    // Searched in turn instead of the dialogue; as given, in the encoding
+    // the arguments came in.
+    std::vector<std::string> keywords;
+    std::string error;  // usage_error: what is wrong, for one line on standard error
+};
+
+// `args`: the arguments after the program's name.  --help and --version
+// take effect where they stand: what follows them is not looked at.
+Options parse_options(const std::vector<std::string>& args);

@@ -1,0 +1,119 @@
+"""The program as a user installs it: `cmake --install` into a temporary
+prefix, and the Debian package CPack makes, read back with dpkg-deb; in
+both, the program found there runs and its manual pages render without a
+warning.
+
+    python3 test_install.py --build BUILD-DIR --source SOURCE-DIR --version 1.0.0.1
+        --cmake CMAKE --cpack CPACK
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+OPTIONS = {}
+
+# Every file installed, under the prefix.
+FILES = {
+    "bin/velmora",
+    "share/man/man1/velmora.1",
+    "share/man/ja/man1/velmora.1",
+    "share/doc/velmora/README.md",
+}
+
+
+def run(*args, **kw):
+    return subprocess.run(list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600, **kw)
+
+
+def files_under(root):
+    return {os.path.relpath(os.path.join(d, f), root) for d, _, fs in os.walk(root) for f in fs}
+
+
+class Installed(unittest.TestCase):
+    """Checks of a tree that holds FILES under `prefix`."""
+
+    def check_tree(self, prefix):
+        program = os.path.join(prefix, "bin", "velmora")
+        self.assertTrue(os.access(program, os.X_OK))
+        result = run(program, "--version")
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(result.stdout.split(b"\r\n")[0], b"velmora " + OPTIONS["--version"].encode())
+        with tempfile.TemporaryDirectory() as cwd:
+            result = run(program, "end", cwd=cwd)
+            self.assertEqual((result.returncode, result.stderr), (0, b""))
+            with open(os.path.join(cwd, "log.txt"), "rb") as f:
+                self.assertEqual(f.read(), b"end\r\n")
+        with open(os.path.join(OPTIONS["--source"], "README.md"), "rb") as f:
+            readme = f.read()
+        with open(os.path.join(prefix, "share/doc/velmora/README.md"), "rb") as f:
+            self.assertEqual(f.read(), readme)
+        for page, heading in (("share/man/man1/velmora.1", "NAME"), ("share/man/ja/man1/velmora.1", "名前")):
+            with self.subTest(page):
+                path = os.path.join(prefix, page)
+                # -ww: every warning; -k: the page's UTF-8 through preconv.
+                result = run("groff", "-ww", "-k", "-man", "-Tutf8", "-P-cbou", path)
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.assertIn(heading, result.stdout.decode("utf-8"))
+                result = run("man", "-l", path, env=dict(os.environ, MANWIDTH="80", LANG="C.UTF-8",
+                                                         MAN_KEEP_STDERR="1"))
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.assertIn(b"velmora", result.stdout)
+
+
+class Install(Installed):
+    def test_install_into_a_prefix(self):
+        with tempfile.TemporaryDirectory() as prefix:
+            result = run(OPTIONS["--cmake"], "--install", OPTIONS["--build"], "--prefix", prefix)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual(files_under(prefix), FILES)
+            self.check_tree(prefix)
+
+
+class DebianPackage(Installed):
+    def test_package(self):
+        with tempfile.TemporaryDirectory() as out:
+            result = run(OPTIONS["--cpack"], "-G", "DEB", "-B", out,
+                         "--config", os.path.join(OPTIONS["--build"], "CPackConfig.cmake"))
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            (deb,) = [f for f in os.listdir(out) if f.endswith(".deb")]
+            deb = os.path.join(out, deb)
+            fields = {}
+            for name in ("Package", "Version", "Maintainer", "Architecture", "Description", "Depends", "Section"):
+                fields[name] = run("dpkg-deb", "-f", deb, name).stdout.decode().strip()
+            arch = run("dpkg", "--print-architecture").stdout.decode().strip()
+            self.assertEqual(fields["Package"], "velmora")
+            self.assertEqual(fields["Version"], OPTIONS["--version"])
+            self.assertEqual(fields["Maintainer"], "VELMORA project")
+            self.assertEqual(fields["Architecture"], arch)
+            self.assertTrue(fields["Description"].startswith("offline search of the Aozora Bunko catalogue"))
+            self.assertIn("\n", fields["Description"], "no long description")
+            # Each shared library the program loads, by its owning package.
+            depends = {d.split()[0] for d in fields["Depends"].split(",") if d.strip()}
+            program = os.path.join(OPTIONS["--build"], "velmora")
+            for line in run("ldd", program).stdout.decode().splitlines():
+                if "=>" not in line:
+                    continue
+                path = os.path.realpath(line.split("=>")[1].split()[0])
+                owner = run("dpkg", "-S", path).stdout.decode().split(":")[0]
+                if owner:
+                    self.assertIn(owner, depends, "%s (%s) is not a dependency" % (owner, path))
+            listing = run("dpkg-deb", "-c", deb).stdout.decode().splitlines()
+            files = {line.split()[-1] for line in listing if not line.startswith("d")}
+            self.assertEqual(files, {"./usr/" + f for f in FILES})
+            tree = os.path.join(out, "tree")
+            self.assertEqual(run("dpkg-deb", "-x", deb, tree).returncode, 0)
+            self.check_tree(os.path.join(tree, "usr"))
+
+
+if __name__ == "__main__":
+    args, rest = iter(sys.argv[1:]), [sys.argv[0]]
+    for arg in args:
+        if arg in ("--build", "--source", "--version", "--cmake", "--cpack"):
+            OPTIONS[arg] = next(args)
+        else:
+            rest.append(arg)
+    unittest.main(argv=rest, verbosity=2)

@@ -1,0 +1,98 @@
+// The command line: each option alone and combined, keywords, "--", and
+// every kind of mistake.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "options.h"
+
+namespace {
+
+using Action = Options::Action;
+using platform::ColourChoice;
+
+struct OptionCase {
+    const char* what;
+    std::vector<std::string> args;
+    Action action;
+    bool utf8;
+    ColourChoice colour;
+    std::vector<std::string> keywords;
+    const char* error;  // for usage_error
+};
+
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.what; }
+
+constexpr ColourChoice Auto = ColourChoice::automatic;
+constexpr ColourChoice Always = ColourChoice::always;
+constexpr ColourChoice Never = ColourChoice::never;
+
+const OptionCase kCases[] = {
+    {"nothing", {}, Action::dialogue, false, Auto, {}, ""},
+    {"-h", {"-h"}, Action::help, false, Auto, {}, ""},
+    {"--help", {"--help"}, Action::help, false, Auto, {}, ""},
+    {"/?", {"/?"}, Action::help, false, Auto, {}, ""},
+    {"--he, shortened", {"--he"}, Action::help, false, Auto, {}, ""},
+    {"-V", {"-V"}, Action::version, false, Auto, {}, ""},
+    {"--version", {"--version"}, Action::version, false, Auto, {}, ""},
+    {"-u", {"-u"}, Action::dialogue, true, Auto, {}, ""},
+    {"--utf8", {"--utf8"}, Action::dialogue, true, Auto, {}, ""},
+    {"--color=always", {"--color=always"}, Action::dialogue, false, Always, {}, ""},
+    {"--color=never", {"--color=never"}, Action::dialogue, false, Never, {}, ""},
+    {"--color=auto after never", {"--color=never", "--color=auto"}, Action::dialogue, false, Auto, {}, ""},
+    {"--colour=always", {"--colour=always"}, Action::dialogue, false, Always, {}, ""},
+    {"--color always, two arguments", {"--color", "always"}, Action::dialogue, false, Always, {}, ""},
+    {"--col=never, shortened", {"--col=never"}, Action::dialogue, false, Never, {}, ""},
+    {"keywords", {"\x88\xA9", "ID"}, Action::dialogue, false, Auto, {"\x88\xA9", "ID"}, ""},
+    {"options and keywords mixed", {"ID", "-u", "id", "--color=never"}, Action::dialogue, true, Never, {"ID", "id"}, ""},
+    {"-u and --color together", {"-u", "--colour", "never", "end"}, Action::dialogue, true, Never, {"end"}, ""},
+    {"bundled -uh", {"-uh"}, Action::help, true, Auto, {}, ""},
+    {"help wins over what follows", {"--help", "--bogus"}, Action::help, false, Auto, {}, ""},
+    {"version with keywords", {"ID", "-uV", "x"}, Action::version, true, Auto, {"ID"}, ""},
+    {"-- before a keyword with a dash", {"--", "-x", "--help", "/?"}, Action::dialogue, false, Auto, {"-x", "--help", "/?"}, ""},
+    {"-- after an option", {"-u", "--", "-"}, Action::dialogue, true, Auto, {"-"}, ""},
+    {"an empty argument is a keyword", {""}, Action::dialogue, false, Auto, {""}, ""},
+    {"unknown long option", {"--bogus"}, Action::usage_error, false, Auto, {},
+     "unknown option '--bogus'; try 'velmora --help'"},
+    {"unknown long option with a value", {"ID", "--bogus=1"}, Action::usage_error, false, Auto, {},
+     "unknown option '--bogus'; try 'velmora --help'"},
+    {"unknown short option in a bundle", {"-ux"}, Action::usage_error, false, Auto, {},
+     "unknown option '-x'; try 'velmora --help'"},
+    {"a lone dash", {"-"}, Action::usage_error, false, Auto, {}, "unknown option '-'; try 'velmora --help'"},
+    {"--- is no option", {"---"}, Action::usage_error, false, Auto, {}, "unknown option '---'; try 'velmora --help'"},
+    {"a keyword with a dash, no --", {"-ID"}, Action::usage_error, false, Auto, {},
+     "unknown option '-I'; try 'velmora --help'"},
+    {"--help=x", {"--help=x"}, Action::usage_error, false, Auto, {},
+     "option '--help' takes no argument; try 'velmora --help'"},
+    {"--color without a choice", {"--color"}, Action::usage_error, false, Auto, {},
+     "option '--color' needs auto, always or never; try 'velmora --help'"},
+    {"--colour=yes", {"--colour=yes"}, Action::usage_error, false, Auto, {},
+     "invalid argument 'yes' for '--colour': auto, always or never; try 'velmora --help'"},
+    {"a multibyte character as a short option", {"-u\xE8\x8A\xA5"}, Action::usage_error, false, Auto, {},
+     "unknown option '-u\xE8\x8A\xA5'; try 'velmora --help'"},
+    {"a control character in an option", {"--a\nb\x7F"}, Action::usage_error, false, Auto, {},
+     "unknown option '--a\\x0Ab\\x7F'; try 'velmora --help'"},
+    {"--", {"--"}, Action::dialogue, false, Auto, {}, ""},
+    {"-- --", {"--", "--"}, Action::dialogue, false, Auto, {"--"}, ""},
+};
+
+class Parse : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(Parse, Options) {
+    const OptionCase& c = GetParam();
+    const Options o = parse_options(c.args);
+    EXPECT_EQ(o.action, c.action);
+    if (c.action == Action::usage_error) {
+        EXPECT_EQ(o.error, c.error);
+        return;
+    }
+    EXPECT_EQ(o.utf8, c.utf8);
+    EXPECT_EQ(o.colour, c.colour);
+    EXPECT_EQ(o.keywords, c.keywords);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, Parse, ::testing::ValuesIn(kCases));
+
+}  // namespace
