@@ -95,26 +95,34 @@ int search_and_report(const RecordTable& table, const std::string& keyword, CCon
                       Output& console, Output* transcript) {
     int ifound = 0;
     // Candidates come from one scan of the text the values were split from,
-    // and from the few records with values joined outside it; each
-    // candidate is then checked column by column.
+    // and from the records with values joined outside it; each candidate is
+    // then checked column by column.  A text hit beyond a joined record
+    // stays the next candidate from the text until it is reached, so the
+    // text is scanned once however many joined records come between.
     const bool searchable = !keyword.empty() && keyword.find('\0') == std::string::npos;
     const size_t text_len = table.line_start.empty() ? 0 : table.line_start.back();
     size_t pos = 0;
     size_t next_joined = 0;
+    int32_t from_text = -1;  // the record of the next text hit; -1: not looked for yet
     const data* labels = table.data0[0];
     while (searchable) {
-        int32_t from_text = table.n_num;
-        if (const void* hit = find(table.text + pos, text_len - pos, keyword)) {
-            size_t at = static_cast<const char*>(hit) - table.text;
-            from_text = static_cast<int32_t>(
-                std::upper_bound(table.line_start.begin(), table.line_start.end() - 1, at) -
-                table.line_start.begin() - 1);
+        if (from_text < 0) {
+            from_text = table.n_num;
+            if (const void* hit = find(table.text + pos, text_len - pos, keyword)) {
+                size_t at = static_cast<const char*>(hit) - table.text;
+                from_text = static_cast<int32_t>(
+                    std::upper_bound(table.line_start.begin(), table.line_start.end() - 1, at) -
+                    table.line_start.begin() - 1);
+            }
         }
         int32_t from_joined = next_joined < table.joined.size() ? table.joined[next_joined] : table.n_num;
         int32_t l = std::min(from_text, from_joined);
         if (l >= table.n_num) break;
         if (from_joined == l) ++next_joined;
-        pos = table.line_start[l + 1];
+        if (from_text == l) {
+            pos = table.line_start[l + 1];
+            from_text = -1;
+        }
         if (record_matches(table.data0[l], keyword)) write_hit(++ifound, labels, table.data0[l], cnsl, console, transcript);
     }
     console.number(ifound);
