@@ -40,12 +40,12 @@ windows() {
 
 case "${1:-}" in
 run)
-  install cmake g++ make zlib1g-dev
+  install cmake g++ make zlib1g-dev libdeflate-dev
   build build -DBUILD_TESTING=OFF
   cd build && exec ./velmora
   ;;
 test)
-  install cmake g++ make zlib1g-dev libgtest-dev python3 valgrind clang-14 libclang-rt-14-dev
+  install cmake g++ make zlib1g-dev libdeflate-dev libgtest-dev python3 valgrind clang-14 libclang-rt-14-dev
   build build
   (cd build && ctest --output-on-failure -j "$jobs")
   # The suite again under the sanitizers, then the fuzz targets.
@@ -53,7 +53,7 @@ test)
   windows
   ;;
 bench)
-  install cmake g++ make zlib1g-dev libgtest-dev libbenchmark-dev python3 unzip time
+  install cmake g++ make zlib1g-dev libdeflate-dev libgtest-dev libbenchmark-dev python3 unzip time
   cmake -S . -B build-bench -DVELMORA_BENCH=ON >/dev/null
   cmake --build build-bench -j "$jobs" --target bench
   ;;
