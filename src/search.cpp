@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "messages.h"
 #include "platform.h"
@@ -19,6 +20,17 @@ const void* find(const char* hay, size_t hay_len, const std::string& needle) {
 bool record_matches(const data* rec, const std::string& keyword) {
     for (int j = 0; j < kColumns; ++j)
         if (rec->str[j] && occurs(rec->str[j], keyword)) return true;
+    return false;
+}
+
+// The same for a record whose line in the text holds no hit: only a value
+// joined outside the text can hold the keyword.
+bool joined_value_matches(const RecordTable& table, size_t text_len, const data* rec, const std::string& keyword) {
+    const std::less<const char*> before;
+    for (int j = 0; j < kColumns; ++j) {
+        const char* v = rec->str[j];
+        if (v && (before(v, table.text) || !before(v, table.text + text_len)) && occurs(v, keyword)) return true;
+    }
     return false;
 }
 
@@ -98,11 +110,14 @@ int search_and_report(const RecordTable& table, const std::string& keyword, CCon
     // and from the records with values joined outside it; each candidate is
     // then checked column by column.  A text hit beyond a joined record
     // stays the next candidate from the text until it is reached, so the
-    // text is scanned once however many joined records come between.
+    // text is scanned once however many joined records come between.  A
+    // joined value is its line's pieces put together with commas, each
+    // piece left in the text as it was: without a comma the keyword can
+    // occur in a joined value only where the text holds it too.
     const bool searchable = !keyword.empty() && keyword.find('\0') == std::string::npos;
     const size_t text_len = table.line_start.empty() ? 0 : table.line_start.back();
     size_t pos = 0;
-    size_t next_joined = 0;
+    size_t next_joined = keyword.find(',') == std::string::npos ? table.joined.size() : 0;
     int32_t from_text = -1;  // the record of the next text hit; -1: not looked for yet
     const data* labels = table.data0[0];
     while (searchable) {
@@ -119,11 +134,15 @@ int search_and_report(const RecordTable& table, const std::string& keyword, CCon
         int32_t l = std::min(from_text, from_joined);
         if (l >= table.n_num) break;
         if (from_joined == l) ++next_joined;
+        bool hit;
         if (from_text == l) {
             pos = table.line_start[l + 1];
             from_text = -1;
+            hit = record_matches(table.data0[l], keyword);
+        } else {
+            hit = joined_value_matches(table, text_len, table.data0[l], keyword);
         }
-        if (record_matches(table.data0[l], keyword)) write_hit(++ifound, labels, table.data0[l], cnsl, console, transcript);
+        if (hit) write_hit(++ifound, labels, table.data0[l], cnsl, console, transcript);
     }
     console.number(ifound);
     console.write(msg::kFound);
