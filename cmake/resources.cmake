@@ -1,7 +1,8 @@
-# velmora_add_program(<target> <archive>): the program, with <archive>
-# embedded as the resource of type "WAVE" named "LIST", beside the resources
-# every build carries (velmora_common_resources).  Tests make variants
-# around archives of their own.
+# velmora_add_program(<target> <archive> [DYNAMIC]): the program, with
+# <archive> embedded as the resource of type "WAVE" named "LIST", beside the
+# resources every build carries (velmora_common_resources).  Tests make
+# variants around archives of their own.  On Linux it is linked statically
+# unless DYNAMIC is given.
 #
 # On Windows the resource script resources/VELMORA.rc is compiled in.  On
 # POSIX systems the resources are linked in: an assembler file pulls the
@@ -82,10 +83,18 @@ function(velmora_add_program target archive)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE velmora_main)
   if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize" AND NOT WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # The C++ runtime linked in: no shared library to load at start, and
-    # over a megabyte less resident, which pays for the whole large pages
-    # of the catalogue's blocks.
-    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+    if("DYNAMIC" IN_LIST ARGN)
+      # The C library shared, for memcheck, which cannot follow the
+      # allocator of a static one.
+      target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+    else()
+      # Every library linked in: no dynamic loader and no shared library to
+      # map and relocate at start, a sixth of a session's time; and over a
+      # megabyte less resident, which pays for the whole large pages of the
+      # catalogue's blocks.  iconv still loads its code-page modules at run
+      # time, from the system's C library of the same version.
+      target_link_options(${target} PRIVATE -static)
+    endif()
   endif()
   add_dependencies(${target} velmora_resource_files)
 endfunction()
