@@ -7,13 +7,14 @@
 // Unpacks and loads REPEATS times (each from scratch), then times a memmem
 // scan of the loaded text for each keyword and each keyword's search (its
 // hits written, as the program writes them, to /dev/null), REPEATS times
-// each, and prints `name value` lines: medians in milliseconds, the hits,
-// the text's size and the process's peak resident memory in bytes.
+// each, and prints `name value` lines: medians in milliseconds of CPU time,
+// the hits, the text's size and the process's peak resident memory in
+// bytes.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -24,14 +25,19 @@
 
 #include "cconsole.h"
 #include "output.h"
+#include "platform.h"
 #include "records.h"
 #include "search.h"
 #include "unpack.h"
 
 namespace {
 
+// CPU time: each stage runs on one thread, and CPU time is not stretched
+// by whatever else the machine runs.
 double now_ms() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 double median(std::vector<double> v) {
@@ -81,6 +87,7 @@ int main(int argc, char** argv) {
         double t0 = now_ms();
         ByteStream ssin{static_cast<const unsigned char*>(map), size};
         UnpackReport report = unpack_catalogue(ssin, text);
+        platform::release_resource({static_cast<const unsigned char*>(map), size});  // as the program does
         double t1 = now_ms();
         load_records(text, table);
         double t2 = now_ms();

@@ -56,6 +56,9 @@ def run(driver, directory, text_size, line):
                      f"{m['load']:.1f}, {searches}, {m['memmem_miss']:.2f}, {m['peak'] / 2**20:.1f}")
     verdicts = []
     for (small, a), (large, b) in zip(results, results[1:]):
+        # The scan alone, for reference: how the machine's caches bend the line.
+        verdicts.append(line(f"memmem/{large}x", b["memmem_miss"], "ms", b["memmem_miss"] / a["memmem_miss"],
+                             f"memmem/{small}x"))
         for stage in ["load"] + [f"search_{k}" for k, _ in KEYWORDS]:
             verdicts.append(line(f"{stage}/{large}x", b[stage], "ms", b[stage] / a[stage], f"{stage}/{small}x",
                                  1.1 * large / small))

@@ -86,6 +86,22 @@ void write_hit(int ifound, const data* labels, const data* rec, CConsole& cnsl, 
     }
 }
 
+// The record whose line holds text offset `at`, which lies at or after the
+// start of record `from`'s line: the search gallops from there, since hits
+// come in order and most lie near the one before.
+int32_t record_at(const RecordTable& table, int32_t from, size_t at) {
+    const std::vector<size_t>& starts = table.line_start;
+    const size_t records = static_cast<size_t>(table.n_num);
+    size_t lo = static_cast<size_t>(from), hi = lo + 1, step = 1;
+    while (hi < records && starts[hi] <= at) {
+        lo = hi;
+        hi += step;
+        step *= 2;
+    }
+    if (hi > records) hi = records;
+    return static_cast<int32_t>(std::upper_bound(starts.begin() + lo + 1, starts.begin() + hi, at) - starts.begin() - 1);
+}
+
 }  // namespace
 
 bool occurs(const char* value, const std::string& keyword) {
@@ -116,19 +132,16 @@ int search_and_report(const RecordTable& table, const std::string& keyword, CCon
     // occur in a joined value only where the text holds it too.
     const bool searchable = !keyword.empty() && keyword.find('\0') == std::string::npos;
     const size_t text_len = table.line_start.empty() ? 0 : table.line_start.back();
-    size_t pos = 0;
+    size_t pos = 0;         // the text is searched from here,
+    int32_t pos_record = 0;  // the start of this record's line
     size_t next_joined = keyword.find(',') == std::string::npos ? table.joined.size() : 0;
     int32_t from_text = -1;  // the record of the next text hit; -1: not looked for yet
     const data* labels = table.data0[0];
     while (searchable) {
         if (from_text < 0) {
             from_text = table.n_num;
-            if (const void* hit = find(table.text + pos, text_len - pos, keyword)) {
-                size_t at = static_cast<const char*>(hit) - table.text;
-                from_text = static_cast<int32_t>(
-                    std::upper_bound(table.line_start.begin(), table.line_start.end() - 1, at) -
-                    table.line_start.begin() - 1);
-            }
+            if (const void* hit = find(table.text + pos, text_len - pos, keyword))
+                from_text = record_at(table, pos_record, static_cast<const char*>(hit) - table.text);
         }
         int32_t from_joined = next_joined < table.joined.size() ? table.joined[next_joined] : table.n_num;
         int32_t l = std::min(from_text, from_joined);
@@ -136,7 +149,8 @@ int search_and_report(const RecordTable& table, const std::string& keyword, CCon
         if (from_joined == l) ++next_joined;
         bool hit;
         if (from_text == l) {
-            pos = table.line_start[l + 1];
+            pos_record = l + 1;
+            pos = table.line_start[pos_record];
             from_text = -1;
             hit = record_matches(table.data0[l], keyword);
         } else {
