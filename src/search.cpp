@@ -23,8 +23,7 @@ bool record_matches(const data* rec, const std::string& keyword) {
     return false;
 }
 
-// The same for a record whose line in the text holds no hit: only a value
-// joined outside the text can hold the keyword.
+// The same where only a value joined outside the text can hold the keyword.
 bool joined_value_matches(const RecordTable& table, size_t text_len, const data* rec, const std::string& keyword) {
     const std::less<const char*> before;
     for (int j = 0; j < kColumns; ++j) {
@@ -122,41 +121,27 @@ bool occurs(const char* value, const std::string& keyword) {
 int search_and_report(const RecordTable& table, const std::string& keyword, CConsole& cnsl,
                       Output& console, Output* transcript) {
     int ifound = 0;
-    // Candidates come from one scan of the text the values were split from,
-    // and from the records with values joined outside it; each candidate is
-    // then checked column by column.  A text hit beyond a joined record
-    // stays the next candidate from the text until it is reached, so the
-    // text is scanned once however many joined records come between.  A
-    // joined value is its line's pieces put together with commas, each
-    // piece left in the text as it was: without a comma the keyword can
-    // occur in a joined value only where the text holds it too.
+    // A value in the text never holds a comma (commas end values there); a
+    // value joined outside it is its line's pieces put together with
+    // commas, each piece still in the text as it was.  So a keyword with a
+    // comma can occur only in joined values, and one without only in lines
+    // where one scan of the text finds it; each candidate is then checked
+    // column by column.
     const bool searchable = !keyword.empty() && keyword.find('\0') == std::string::npos;
     const size_t text_len = table.line_start.empty() ? 0 : table.line_start.back();
-    size_t pos = 0;         // the text is searched from here,
-    int32_t pos_record = 0;  // the start of this record's line
-    size_t next_joined = keyword.find(',') == std::string::npos ? table.joined.size() : 0;
-    int32_t from_text = -1;  // the record of the next text hit; -1: not looked for yet
     const data* labels = table.data0[0];
-    while (searchable) {
-        if (from_text < 0) {
-            from_text = table.n_num;
-            if (const void* hit = find(table.text + pos, text_len - pos, keyword))
-                from_text = record_at(table, pos_record, static_cast<const char*>(hit) - table.text);
+    if (searchable && keyword.find(',') != std::string::npos) {
+        for (int32_t l : table.joined)
+            if (joined_value_matches(table, text_len, table.data0[l], keyword))
+                write_hit(++ifound, labels, table.data0[l], cnsl, console, transcript);
+    } else if (searchable) {
+        for (int32_t l = 0; l < table.n_num; ++l) {  // l: the record whose line the scan goes on from
+            const size_t from = table.line_start[l];
+            const void* hit = find(table.text + from, text_len - from, keyword);
+            if (!hit) break;
+            l = record_at(table, l, static_cast<const char*>(hit) - table.text);
+            if (record_matches(table.data0[l], keyword)) write_hit(++ifound, labels, table.data0[l], cnsl, console, transcript);
         }
-        int32_t from_joined = next_joined < table.joined.size() ? table.joined[next_joined] : table.n_num;
-        int32_t l = std::min(from_text, from_joined);
-        if (l >= table.n_num) break;
-        if (from_joined == l) ++next_joined;
-        bool hit;
-        if (from_text == l) {
-            pos_record = l + 1;
-            pos = table.line_start[pos_record];
-            from_text = -1;
-            hit = record_matches(table.data0[l], keyword);
-        } else {
-            hit = joined_value_matches(table, text_len, table.data0[l], keyword);
-        }
-        if (hit) write_hit(++ifound, labels, table.data0[l], cnsl, console, transcript);
     }
     console.number(ifound);
     console.write(msg::kFound);
