@@ -9,7 +9,8 @@ pools of invented names and titles, until the text holds TEXT_BYTES.  A
 quarter of the lines have a quoted comma in their title (a value the
 program joins outside the text); the titles of one line in 5,000 hold
 "稀覯本" (a rare hit), the publishers of one in 10 "青空社" (a common hit);
-"該当無し語" is nowhere (a miss).  The same arguments always give the same
+"該当無し語" and "該当,無し" are nowhere (misses, the second one looked for
+in joined values).  The same arguments always give the same
 bytes."""
 
 import random
@@ -18,7 +19,7 @@ import zipfile
 
 LABELS = ("人物ID,著者名,作品ID,作品名,仮名遣い種別,翻訳者名等,入力者名,校正者名,状態,"
           "状態の開始日,底本名,出版社名,入力に使用した版,校正に使用した版")
-RARE, COMMON, MISS = "稀覯本", "青空社", "該当無し語"
+RARE, COMMON, MISS, MISS_COMMA = "稀覯本", "青空社", "該当無し語", "該当,無し"
 KANJI = "山川田中村木林森石井上下小大本原野口高橋藤松竹梅花月日星空海風雲雪夏秋冬春物語記集抄伝話詩歌"
 KANA = "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわん"
 SPELLINGS = ("新字新仮名", "旧字旧仮名", "新字旧仮名", "旧字新仮名")
@@ -76,7 +77,7 @@ def main(out, size):
             parts.append(line(rng, n, shared, people, titles, publishers, dates))
             total += len(parts[-1])
     text = b"".join(parts)
-    assert MISS.encode("cp932") not in text
+    assert MISS.encode("cp932") not in text and MISS_COMMA.encode("cp932") not in text
     info = zipfile.ZipInfo("list_person_all.csv", date_time=(2026, 12, 13, 0, 0, 0))
     info.compress_type = zipfile.ZIP_DEFLATED
     with zipfile.ZipFile(out, "w") as z:

@@ -15,7 +15,9 @@ sys.path.insert(0, HERE)
 import make_catalogue  # noqa: E402
 
 SIZES = ((1, 9), (10, 5), (100, 3))  # times the genuine text, repeats of each stage
-KEYWORDS = (("miss", make_catalogue.MISS), ("rare", make_catalogue.RARE), ("common", make_catalogue.COMMON))
+KEYWORDS = (("miss", make_catalogue.MISS), ("miss_comma", make_catalogue.MISS_COMMA), ("rare", make_catalogue.RARE),
+            ("common", make_catalogue.COMMON))
+MISSES = ("miss", "miss_comma")
 
 
 def archive(directory, factor, text_size):
@@ -49,7 +51,7 @@ def run(driver, directory, text_size, line):
     for factor, repeats in SIZES:
         results.append((factor, measure(driver, archive(directory, factor, text_size), repeats)))
     table = ["scale: size, text MiB, records, unpack ms, load ms, search ms (hits) for "
-             + ", ".join(k for k, _ in KEYWORDS) + ", memmem ms, peak MiB"]
+             + ", ".join(k for k, _ in KEYWORDS) + ", memmem ms for miss, peak MiB"]
     for factor, m in results:
         searches = ", ".join(f"{m['search_' + k]:.2f} ({m['hits_' + k]})" for k, _ in KEYWORDS)
         table.append(f"scale {factor}x: {m['text'] / 2**20:.1f}, {int(m['records'])}, {m['unpack']:.1f}, "
@@ -57,14 +59,15 @@ def run(driver, directory, text_size, line):
     verdicts = []
     for (small, a), (large, b) in zip(results, results[1:]):
         # The scan alone, for reference: how the machine's caches bend the line.
-        verdicts.append(line(f"memmem/{large}x", b["memmem_miss"], "ms", b["memmem_miss"] / a["memmem_miss"],
-                             f"memmem/{small}x"))
+        verdicts.append(line(f"memmem_miss/{large}x", b["memmem_miss"], "ms", b["memmem_miss"] / a["memmem_miss"],
+                             f"memmem_miss/{small}x"))
         for stage in ["load"] + [f"search_{k}" for k, _ in KEYWORDS]:
             verdicts.append(line(f"{stage}/{large}x", b[stage], "ms", b[stage] / a[stage], f"{stage}/{small}x",
                                  1.1 * large / small))
     for factor, m in results:
-        verdicts.append(line(f"search_miss_scans/{factor}x", m["search_miss"], "ms",
-                             m["search_miss"] / m["memmem_miss"], f"memmem/{factor}x", 1.5))
+        for kind in MISSES:
+            verdicts.append(line(f"search_{kind}_scans/{factor}x", m[f"search_{kind}"], "ms",
+                                 m[f"search_{kind}"] / m[f"memmem_{kind}"], f"memmem_{kind}/{factor}x", 1.5))
     factor, m = results[-1]
     verdicts.append(line(f"peak_rss/{factor}x", m["peak"] / 2**20, "MiB", m["peak"] / m["text"],
                          f"text/{factor}x", 2.5))
