@@ -1,6 +1,5 @@
 #include "records.h"
 
-#include <algorithm>
 #include <cstring>
 
 bool split_line(char* line, char* end, data* rec, std::deque<std::string>& joined_values) {
