@@ -131,9 +131,17 @@ int search_and_report(const RecordTable& table, const std::string& keyword, CCon
     const size_t text_len = table.line_start.empty() ? 0 : table.line_start.back();
     const data* labels = table.data0[0];
     if (searchable && keyword.find(',') != std::string::npos) {
-        for (int32_t l : table.joined)
+        // The joined values one after another, as they lie in memory; a
+        // record is checked at its first one that holds the keyword's bytes.
+        int32_t checked = -1;
+        for (size_t i = 0; i < table.joined_values.size(); ++i) {
+            const int32_t l = table.joined_value_record[i];
+            const std::string& v = table.joined_values[i];
+            if (l == checked || !find(v.data(), v.size(), keyword)) continue;
+            checked = l;
             if (joined_value_matches(table, text_len, table.data0[l], keyword))
                 write_hit(++ifound, labels, table.data0[l], cnsl, console, transcript);
+        }
     } else if (searchable) {
         for (int32_t l = 0; l < table.n_num; ++l) {  // l: the record whose line the scan goes on from
             const size_t from = table.line_start[l];
