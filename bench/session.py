@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Whole sessions of the program against shell pipelines that do as much
-with the same archive, each side run several times in turn, medians
-compared; then the peak resident memory of the larger session against the
-size of the catalogue text.  With --stages, the in-process benchmarks run
-first and their verdicts join the last line, which says which targets are
-met.
+"""Whole sessions of the program against the floor of its start-up (a
+static program that only inflates the same archive, bench/floor.cpp) and
+against shell pipelines that do as much with the same archive, each side
+started the same way, run several times in turn, medians of wall and CPU
+time compared; then the peak resident memory of the larger session against
+the size of the catalogue text.  With --stages, the in-process benchmarks
+run first, and with --scale the scale benchmark (scale.py) last; their
+verdicts join the last line, which says which targets are met.
 
 Each line is `name: value (ratio to baseline)`."""
 
@@ -18,21 +20,27 @@ import tempfile
 import time
 import zipfile
 
+import scale
+
 RARE = "羅生門".encode("cp932")  # a title with few hits
 EVERY = "公開".encode("cp932")  # the status of every entry: every record is a hit
 
 # Byte search like the program's, whatever the user's locale.
 PIPELINE_ENV = dict(os.environ, LC_ALL="C")
 
-VERDICT = re.compile(r"^(\S+): .*target <= ([0-9.]+): (met|missed)\)$")
+VERDICT = re.compile(r"^(\S+): .*\([0-9.]+ x (\S+), target <= ([0-9.]+): (met|missed)\)$")
 
 
-def spawn(argv, stdin_path, stdout_path, cwd, env=None):
-    """Runs argv to the end; returns the seconds it took."""
-    with open(stdin_path, "rb") as stdin, open(stdout_path, "wb") as stdout:
-        start = time.perf_counter()
-        subprocess.run(argv, stdin=stdin, stdout=stdout, cwd=cwd, env=env)
-        return time.perf_counter() - start
+def spawn(argv, stdin_path, stdout_path, env=None):
+    """Runs argv (its program named by path) to the end in the current
+    directory, started by posix_spawn as a shell would; returns the seconds
+    it took and the CPU seconds it and the children it waited for used."""
+    actions = [(os.POSIX_SPAWN_OPEN, 0, stdin_path, os.O_RDONLY, 0),
+               (os.POSIX_SPAWN_OPEN, 1, stdout_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)]
+    start = time.perf_counter()
+    pid = os.posix_spawn(argv[0], argv, os.environ if env is None else env, file_actions=actions)
+    _, _, usage = os.wait4(pid, 0)
+    return time.perf_counter() - start, usage.ru_utime + usage.ru_stime
 
 
 def peak_resident(argv, stdin_path, stdout_path, cwd, runs=3):
@@ -42,27 +50,36 @@ def peak_resident(argv, stdin_path, stdout_path, cwd, runs=3):
     report = os.path.join(cwd, "time.out")
     peak = 0
     for _ in range(runs):
-        spawn(["/usr/bin/time", "-f", "%M", "-o", report, *argv], stdin_path, stdout_path, cwd)
+        spawn(["/usr/bin/time", "-f", "%M", "-o", report, *argv], stdin_path, stdout_path)
         with open(report) as f:
             peak = max(peak, int(f.read().split()[-1]) * 1024)
     return peak
 
 
 def shell(script, *args):
-    return ["sh", "-c", script, "sh", *args]
+    return ["/bin/sh", "-c", script, "sh", *args]
 
 
 def compare(runs, sides):
-    """Runs each (name, argv, stdin, stdout, cwd, env) of sides in turn,
-    once to warm up and then `runs` times; returns each side's median
-    seconds."""
-    times = {name: [] for name, *_ in sides}
+    """Runs each (name, argv, stdin, stdout, env) of sides in turn, once to
+    warm up and then `runs` times; returns each side's median wall and CPU
+    seconds, as name/wall and name/cpu."""
+    times = {}
     for i in range(runs + 1):
-        for name, argv, stdin, stdout, cwd, env in sides:
-            seconds = spawn(argv, stdin, stdout, cwd, env)
+        for name, argv, stdin, stdout, env in sides:
+            wall, cpu = spawn(argv, stdin, stdout, env)
             if i:
-                times[name].append(seconds)
+                times.setdefault(name + "/wall", []).append(wall)
+                times.setdefault(name + "/cpu", []).append(cpu)
     return {name: statistics.median(t) for name, t in times.items()}
+
+
+def versus(lines, medians, name, baseline, target=None):
+    """Lines for name's wall and CPU times against baseline's (which have
+    their own lines already when there is no target)."""
+    for kind in ("wall", "cpu"):
+        n, b = f"{name}/{kind}", f"{baseline}/{kind}"
+        lines.append(line(n, medians[n] * 1e3, "ms", medians[n] / medians[b], b, target))
 
 
 def line(name, value, unit, ratio=None, baseline=None, target=None):
@@ -79,10 +96,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True, help="the program around --archive")
     parser.add_argument("--archive", required=True, help="the catalogue archive it carries")
+    parser.add_argument("--floor", required=True, help="the floor program around --archive")
     parser.add_argument("--stages", help="the in-process benchmark program, run first")
-    parser.add_argument("--runs", type=int, default=15, help="runs of each side (default 15)")
+    parser.add_argument("--scale", help="the scale benchmark's driver, velmora_scale, run last")
+    parser.add_argument("--scale-dir", help="where the scale benchmark keeps its catalogues")
+    parser.add_argument("--runs", type=int, default=31, help="runs of each side (default 31)")
     args = parser.parse_args()
     program = os.path.abspath(args.program)
+    floor = os.path.abspath(args.floor)
     archive = os.path.abspath(args.archive)
 
     stage_lines = []
@@ -105,35 +126,43 @@ def main():
             with open(path(name + ".kw"), "wb") as f:
                 f.write(keyword)
         null = os.devnull
+        here = os.getcwd()
+        os.chdir(work)  # where the program writes log.txt
 
         medians = compare(args.runs, [
-            ("session_one_keyword", [program], path("rare.in"), null, work, None),
+            ("floor", [floor], path("rare.in"), null, None),
+            ("session_one_keyword", [program], path("rare.in"), null, None),
             ("unzip_grep", shell('unzip -p "$1" | grep -F -f "$2"', archive, path("rare.kw")),
-             null, null, work, PIPELINE_ENV),
+             null, null, PIPELINE_ENV),
         ])
-        lines.append(line("unzip_grep", medians["unzip_grep"] * 1e3, "ms"))
-        lines.append(line("session_one_keyword", medians["session_one_keyword"] * 1e3, "ms",
-                          medians["session_one_keyword"] / medians["unzip_grep"], "unzip_grep", 0.6))
+        for name in ("floor", "unzip_grep"):
+            for kind in ("wall", "cpu"):
+                lines.append(line(f"{name}/{kind}", medians[f"{name}/{kind}"] * 1e3, "ms"))
+        versus(lines, medians, "session_one_keyword", "floor", 1.5)
+        versus(lines, medians, "session_one_keyword", "unzip_grep", 0.4)
 
         medians = compare(args.runs, [
-            ("session_every_to_file", [program], path("every.in"), path("every.out"), work, None),
-            ("unzip_to_file", shell('unzip -p "$1"', archive), null, path("unzip.out"), work,
-             PIPELINE_ENV),
+            ("session_every_to_file", [program], path("every.in"), path("every.out"), None),
+            ("unzip_to_file", shell('unzip -p "$1"', archive), null, path("unzip.out"), PIPELINE_ENV),
         ])
-        lines.append(line("unzip_to_file", medians["unzip_to_file"] * 1e3, "ms"))
-        lines.append(line("session_every_to_file", medians["session_every_to_file"] * 1e3, "ms",
-                          medians["session_every_to_file"] / medians["unzip_to_file"],
-                          "unzip_to_file", 3.0))
+        for kind in ("wall", "cpu"):
+            lines.append(line(f"unzip_to_file/{kind}", medians[f"unzip_to_file/{kind}"] * 1e3, "ms"))
+        versus(lines, medians, "session_every_to_file", "unzip_to_file", 2.0)
 
         rss = peak_resident([program], path("every.in"), path("every.out"), work)
         lines.append(line("catalogue_text", text_size / 2**20, "MiB"))
         lines.append(line("peak_rss", rss / 2**20, "MiB", rss / text_size, "catalogue_text", 4.0))
+        os.chdir(here)
+
+    if args.scale:
+        table, verdicts = scale.run(os.path.abspath(args.scale), os.path.abspath(args.scale_dir), text_size, line)
+        lines += table + verdicts
 
     for l in lines:
         print(l)
     verdicts = [m.groups() for m in map(VERDICT.match, stage_lines + lines) if m]
-    met = [f"{n} <= {t}" for n, t, v in verdicts if v == "met"]
-    missed = [f"{n} <= {t}" for n, t, v in verdicts if v == "missed"]
+    met = [f"{n} <= {t} x {b}" for n, b, t, v in verdicts if v == "met"]
+    missed = [f"{n} <= {t} x {b}" for n, b, t, v in verdicts if v == "missed"]
     print(f"targets met: {', '.join(met) or 'none'}; missed: {', '.join(missed) or 'none'}")
     return 0
 

@@ -169,6 +169,7 @@ BENCHMARK(inflate_floor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(unpack)->Unit(benchmark::kMicrosecond);
 BENCHMARK(load)->Unit(benchmark::kMicrosecond);
 BENCHMARK(memmem_floor)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(search, absent, kAbsent)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(search, rare, kRare)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(search, common, kCommon)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(search, every, kEvery)->Unit(benchmark::kMicrosecond);
@@ -228,6 +229,7 @@ int main(int argc, char** argv) {
     fflush(stdout);
     reporter.ratio("unpack", "inflate_floor", 1.3);
     reporter.ratio("load", "inflate_floor", 1.0);
+    reporter.ratio("search/absent", "memmem_floor", 3.0);
     reporter.ratio("search/rare", "memmem_floor", 3.0);
     reporter.ratio("search/common", "memmem_floor", 0);
     reporter.ratio("search/every", "memmem_floor", 0);

@@ -83,9 +83,11 @@ function(velmora_add_program target archive)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE velmora_main)
   if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize" AND NOT WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # The C++ runtime linked in: no shared library to load at start, and
-    # over a megabyte less resident, which pays for the whole large pages
-    # of the catalogue's blocks.
+    # Every library but the C library linked in: fewer shared libraries to
+    # map and relocate at start, and over a megabyte less resident, which
+    # pays for the whole large pages of the catalogue's blocks.  The C
+    # library stays shared: a static one reads no locale, and a terminal's
+    # character set comes from the locale.
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
   add_dependencies(${target} velmora_resource_files)

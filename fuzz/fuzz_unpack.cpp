@@ -1,6 +1,7 @@
 // The archive reader over arbitrary bytes taken as the embedded archive.
 // Sanitizers catch reads outside the bytes; the checks below catch text
-// that depends on what ssout held before.
+// that depends on what ssout held before, and any difference the one-shot
+// inflater makes against zlib's streaming inflater alone.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     std::string ssout;
     UnpackReport report = unpack_catalogue(ssin, ssout);
     if (ssin.pos > ssin.size) abort();
+
+    ByteStream streamed{bytes, size};
+    std::string zlib_text;
+    UnpackReport zlib = unpack_catalogue(streamed, zlib_text, nullptr);
+    if (zlib.out_of_memory != report.out_of_memory || zlib.problem != report.problem ||
+        (!report.out_of_memory && zlib_text != ssout))
+        abort();
     if (report.out_of_memory || ssout.empty()) return 0;
 
     // The text is appended after whatever ssout already holds.

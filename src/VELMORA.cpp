@@ -35,6 +35,7 @@ void zip_decode(const char* sname, Output& console) {
     platform::Resource res = platform::find_resource("WAVE", sname);
     ByteStream ssin{res.bytes, res.size};
     UnpackReport report = unpack_catalogue(ssin, ssout);
+    platform::release_resource(res);
     if (report.out_of_memory) out_of_memory(console);
     if (!report.problem.empty()) fprintf(stderr, "velmora: %s\n", report.problem.c_str());
 }

@@ -21,6 +21,9 @@ struct Resource {
 // The resource of the given type and name in the program's own executable;
 // the name is compared without regard to ASCII letter case.
 Resource find_resource(const char* type, const char* name);
+// Gives the memory of a resource read once back to the system; it is read
+// again from the executable if it is used again.
+void release_resource(const Resource& res);
 
 // Binary standard streams (the program writes its own CR LF), and a closed
 // pipe reported as a write error instead of ending the process.

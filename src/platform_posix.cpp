@@ -27,6 +27,14 @@ Resource find_resource(const char* type, const char* name) {
     return {nullptr, 0};
 }
 
+// Only the pages the resource fills alone: the executable's file holds them.
+void release_resource(const Resource& res) {
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(res.bytes) + page - 1) / page * page;
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(res.bytes) + res.size) / page * page;
+    if (res.bytes && to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
 void init_stdio() {
     signal(SIGPIPE, SIG_IGN);
     // A standard stream the program was started without is held by a

@@ -25,6 +25,9 @@ Resource find_resource(const char* type, const char* name) {
     return {static_cast<const unsigned char*>(bytes), size};
 }
 
+// A resource stays mapped with the image.
+void release_resource(const Resource&) {}
+
 // Output writes its own CR LF, so standard output must not add another.
 // Standard input stays in text mode: Ctrl-Z still ends the input there.
 void init_stdio() { _setmode(_fileno(stdout), _O_BINARY); }

@@ -1,6 +1,5 @@
 #include "records.h"
 
-#include <algorithm>
 #include <cstring>
 
 bool split_line(char* line, char* end, data* rec, std::deque<std::string>& joined_values) {
@@ -54,10 +53,30 @@ bool split_line(char* line, char* end, data* rec, std::deque<std::string>& joine
     return joined;
 }
 
+namespace {
+
+// The line feeds in [p, p + n), counted in runs short enough for a byte
+// counter, which the compiler keeps in vector registers: several times as
+// fast as std::count, whose counter is a word.
+size_t count_line_feeds(const char* p, size_t n) {
+    size_t lines = 0;
+    while (n) {
+        const size_t run = n < 255 ? n : 255;
+        unsigned char in_run = 0;
+        for (size_t i = 0; i < run; ++i) in_run += p[i] == '\n';
+        lines += in_run;
+        p += run;
+        n -= run;
+    }
+    return lines;
+}
+
+}  // namespace
+
 void load_records(std::string& text, RecordTable& table) {
     char* const begin = &text[0];
     char* const stop = begin + text.size();
-    size_t lines = static_cast<size_t>(std::count(begin, stop, '\n'));
+    size_t lines = count_line_feeds(begin, text.size());
     if (!text.empty() && text.back() != '\n') ++lines;
 
     table.storage.assign(lines + 1, data{});
@@ -73,6 +92,7 @@ void load_records(std::string& text, RecordTable& table) {
         table.data0[l] = rec;
         table.line_start[l] = static_cast<size_t>(line - begin);
         if (split_line(line, end, rec, table.joined_values)) table.joined.push_back(static_cast<int32_t>(l));
+        table.joined_value_record.resize(table.joined_values.size(), static_cast<int32_t>(l));
         ++table.n_num;
         line = lf ? lf + 1 : stop;
     }

@@ -37,6 +37,7 @@ struct RecordTable {
     // text; `joined` lists, in ascending order, the records that hold one.
     std::deque<std::string> joined_values;
     std::vector<int32_t> joined;
+    std::vector<int32_t> joined_value_record;  // the record of each joined value
 
     std::vector<data> storage;
 };

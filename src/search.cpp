@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "messages.h"
 #include "platform.h"
@@ -19,6 +20,16 @@ const void* find(const char* hay, size_t hay_len, const std::string& needle) {
 bool record_matches(const data* rec, const std::string& keyword) {
     for (int j = 0; j < kColumns; ++j)
         if (rec->str[j] && occurs(rec->str[j], keyword)) return true;
+    return false;
+}
+
+// The same where only a value joined outside the text can hold the keyword.
+bool joined_value_matches(const RecordTable& table, size_t text_len, const data* rec, const std::string& keyword) {
+    const std::less<const char*> before;
+    for (int j = 0; j < kColumns; ++j) {
+        const char* v = rec->str[j];
+        if (v && (before(v, table.text) || !before(v, table.text + text_len)) && occurs(v, keyword)) return true;
+    }
     return false;
 }
 
@@ -74,6 +85,22 @@ void write_hit(int ifound, const data* labels, const data* rec, CConsole& cnsl, 
     }
 }
 
+// The record whose line holds text offset `at`, which lies at or after the
+// start of record `from`'s line: the search gallops from there, since hits
+// come in order and most lie near the one before.
+int32_t record_at(const RecordTable& table, int32_t from, size_t at) {
+    const std::vector<size_t>& starts = table.line_start;
+    const size_t records = static_cast<size_t>(table.n_num);
+    size_t lo = static_cast<size_t>(from), hi = lo + 1, step = 1;
+    while (hi < records && starts[hi] <= at) {
+        lo = hi;
+        hi += step;
+        step *= 2;
+    }
+    if (hi > records) hi = records;
+    return static_cast<int32_t>(std::upper_bound(starts.begin() + lo + 1, starts.begin() + hi, at) - starts.begin() - 1);
+}
+
 }  // namespace
 
 bool occurs(const char* value, const std::string& keyword) {
@@ -94,28 +121,35 @@ bool occurs(const char* value, const std::string& keyword) {
 int search_and_report(const RecordTable& table, const std::string& keyword, CConsole& cnsl,
                       Output& console, Output* transcript) {
     int ifound = 0;
-    // Candidates come from one scan of the text the values were split from,
-    // and from the few records with values joined outside it; each
-    // candidate is then checked column by column.
+    // A value in the text never holds a comma (commas end values there); a
+    // value joined outside it is its line's pieces put together with
+    // commas, each piece still in the text as it was.  So a keyword with a
+    // comma can occur only in joined values, and one without only in lines
+    // where one scan of the text finds it; each candidate is then checked
+    // column by column.
     const bool searchable = !keyword.empty() && keyword.find('\0') == std::string::npos;
     const size_t text_len = table.line_start.empty() ? 0 : table.line_start.back();
-    size_t pos = 0;
-    size_t next_joined = 0;
     const data* labels = table.data0[0];
-    while (searchable) {
-        int32_t from_text = table.n_num;
-        if (const void* hit = find(table.text + pos, text_len - pos, keyword)) {
-            size_t at = static_cast<const char*>(hit) - table.text;
-            from_text = static_cast<int32_t>(
-                std::upper_bound(table.line_start.begin(), table.line_start.end() - 1, at) -
-                table.line_start.begin() - 1);
+    if (searchable && keyword.find(',') != std::string::npos) {
+        // The joined values one after another, as they lie in memory; a
+        // record is checked at its first one that holds the keyword's bytes.
+        int32_t checked = -1;
+        for (size_t i = 0; i < table.joined_values.size(); ++i) {
+            const int32_t l = table.joined_value_record[i];
+            const std::string& v = table.joined_values[i];
+            if (l == checked || !find(v.data(), v.size(), keyword)) continue;
+            checked = l;
+            if (joined_value_matches(table, text_len, table.data0[l], keyword))
+                write_hit(++ifound, labels, table.data0[l], cnsl, console, transcript);
         }
-        int32_t from_joined = next_joined < table.joined.size() ? table.joined[next_joined] : table.n_num;
-        int32_t l = std::min(from_text, from_joined);
-        if (l >= table.n_num) break;
-        if (from_joined == l) ++next_joined;
-        pos = table.line_start[l + 1];
-        if (record_matches(table.data0[l], keyword)) write_hit(++ifound, labels, table.data0[l], cnsl, console, transcript);
+    } else if (searchable) {
+        for (int32_t l = 0; l < table.n_num; ++l) {  // l: the record whose line the scan goes on from
+            const size_t from = table.line_start[l];
+            const void* hit = find(table.text + from, text_len - from, keyword);
+            if (!hit) break;
+            l = record_at(table, l, static_cast<const char*>(hit) - table.text);
+            if (record_matches(table.data0[l], keyword)) write_hit(++ifound, labels, table.data0[l], cnsl, console, transcript);
+        }
     }
     console.number(ifound);
     console.write(msg::kFound);

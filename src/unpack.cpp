@@ -14,6 +14,8 @@ constexpr size_t kLikelyRatio = 16;
 constexpr size_t kMinBuffer = 1 << 16;
 constexpr size_t kNameBuffer = 260;
 
+size_t likely_size(size_t in_len) { return in_len < kMinBuffer / kLikelyRatio ? kMinBuffer : in_len * kLikelyRatio; }
+
 struct Inflater {
     z_stream zs;
     Inflater() {
@@ -25,7 +27,7 @@ struct Inflater {
     // Inflates `in` into `out`, which grows up to `limit` bytes; returns
     // inflate's last result.
     int run(const unsigned char* in, size_t in_len, std::string& out, size_t limit) {
-        size_t likely = in_len < kMinBuffer / kLikelyRatio ? kMinBuffer : in_len * kLikelyRatio;
+        size_t likely = likely_size(in_len);
         out.resize(limit < likely ? limit : likely);
         size_t made = 0;
         zs.next_in = const_cast<Bytef*>(in);
@@ -46,9 +48,17 @@ struct Inflater {
 
 bool names_text(const char* name) { return strstr(name, ".csv") || strstr(name, ".txt"); }
 
+// The whole entry in one call, into a buffer of the size its header gives
+// when the streaming inflater would start with one that large anyway.
+bool inflate_whole(WholeInflater whole, const unsigned char* in, size_t in_len, size_t size, std::string& out) {
+    if (!whole || size == 0 || size > likely_size(in_len)) return false;
+    out.resize(size);
+    return whole(in, in_len, &out[0], size);
+}
+
 }  // namespace
 
-UnpackReport unpack_catalogue(ByteStream& ssin, std::string& ssout) {
+UnpackReport unpack_catalogue(ByteStream& ssin, std::string& ssout, WholeInflater whole) {
     UnpackReport report;
     Inflater inf;
     char name[kNameBuffer] = "";
@@ -61,10 +71,16 @@ UnpackReport unpack_catalogue(ByteStream& ssin, std::string& ssout) {
     try {
         for (;;) {
             if (!zip_read_local(ssin, &header)) break;
-            any = true;
             const unsigned char* data = ssin.bytes + ssin.pos;
             size_t got = ssin.read(nullptr, header.compsize);
             text.clear();
+            // Only a first entry starts a stream of its own.
+            const bool first = !any;
+            any = true;
+            if (first && inflate_whole(whole, data, got, header.uncompsize, text)) {
+                rc = Z_STREAM_END;
+                break;
+            }
             rc = inf.run(data, got, text, header.uncompsize);
             if (rc == Z_STREAM_END || ssin.eof) break;
         }

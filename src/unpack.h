@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "whole_inflate.h"
 #include "ziputil.h"
 
 struct UnpackReport {
@@ -15,4 +16,6 @@ struct UnpackReport {
 // stream (or the archive ends, or no local header follows) and, if the last
 // entry's name holds ".csv" or ".txt", appends its text to ssout: at most
 // the uncompressed size its header gives, never more than inflate made.
-UnpackReport unpack_catalogue(ByteStream& ssin, std::string& ssout);
+// The first entry goes to `whole` first, if it is given and the size in its
+// header is believable; text and report are the same either way.
+UnpackReport unpack_catalogue(ByteStream& ssin, std::string& ssout, WholeInflater whole = whole_inflater);

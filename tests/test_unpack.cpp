@@ -218,6 +218,21 @@ TEST_P(Unpack, AppendsWhatTheEntryHolds) {
     EXPECT_EQ(!report.problem.empty(), c.problem) << report.problem;
 }
 
+// The one-shot inflater is only a faster way to the same end: with it and
+// without it (zlib alone), every archive gives the same text and report.
+TEST_P(Unpack, SameWithAndWithoutTheOneShotInflater) {
+    const UnpackCase& c = GetParam();
+    SCOPED_TRACE(c.what);
+    std::string with_text, zlib_text;
+    ByteStream with_in{reinterpret_cast<const unsigned char*>(c.zip.data()), c.zip.size()};
+    ByteStream zlib_in = with_in;
+    UnpackReport with = unpack_catalogue(with_in, with_text, whole_inflater);
+    UnpackReport zlib = unpack_catalogue(zlib_in, zlib_text, nullptr);
+    EXPECT_EQ(with.out_of_memory, zlib.out_of_memory);
+    EXPECT_EQ(with.problem, zlib.problem);
+    EXPECT_TRUE(with_text == zlib_text);
+}
+
 INSTANTIATE_TEST_SUITE_P(Archives, Unpack, ::testing::ValuesIn(unpack_cases()),
                          [](const ::testing::TestParamInfo<UnpackCase>& info) {
                              return "case" + std::to_string(info.index);
@@ -231,6 +246,27 @@ TEST(Unpack, AppendsAfterWhatIsThere) {
     UnpackReport report = unpack_catalogue(ssin, ssout);
     EXPECT_EQ(report.problem, "");
     EXPECT_EQ(ssout, "before\n" + text);
+}
+
+// The program on Linux has one; it succeeds only on a whole stream of
+// exactly the size asked for.
+TEST(WholeInflater, OnlyAWholeStreamOfTheExactSize) {
+    ASSERT_NE(whole_inflater, nullptr);
+    const std::string text = sample_text("D", 400);
+    const std::string packed = deflate_raw(text);
+    const TwoPart two = deflate_two(text.substr(0, 3000), text.substr(3000));
+    const auto* in = reinterpret_cast<const unsigned char*>(packed.data());
+    std::string out(text.size() + 1, '\0');
+    EXPECT_TRUE(whole_inflater(in, packed.size(), &out[0], text.size()));
+    EXPECT_EQ(out.substr(0, text.size()), text);
+    EXPECT_FALSE(whole_inflater(in, packed.size(), &out[0], text.size() + 1));
+    EXPECT_FALSE(whole_inflater(in, packed.size(), &out[0], text.size() - 1));
+    EXPECT_FALSE(whole_inflater(in, packed.size() - 1, &out[0], text.size()));
+    EXPECT_FALSE(whole_inflater(reinterpret_cast<const unsigned char*>(two.packed.data()), two.flush_at, &out[0], 3000));
+    // Bytes after the stream's end are not its concern.
+    const std::string trailed = packed + "PK\x01\x02";
+    EXPECT_TRUE(whole_inflater(reinterpret_cast<const unsigned char*>(trailed.data()), trailed.size(), &out[0],
+                               text.size()));
 }
 
 // ---- The header reader and the writers' field encodings.

@@ -1,0 +1,74 @@
+"""The scale benchmark, run by session.py with --scale: synthetic
+catalogues of 1x, 10x and 100x the size of the genuine text (made once by
+make_catalogue.py and kept in the build directory), each unpacked, loaded
+and searched by velmora_scale in a fresh process; then how load and search
+times grow from one size to the next, what a miss costs against a memmem
+scan of the same text, and peak memory against the text."""
+
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import make_catalogue  # noqa: E402
+
+SIZES = ((1, 9), (10, 5), (100, 3))  # times the genuine text, repeats of each stage
+KEYWORDS = (("miss", make_catalogue.MISS), ("miss_comma", make_catalogue.MISS_COMMA), ("rare", make_catalogue.RARE),
+            ("common", make_catalogue.COMMON))
+MISSES = ("miss", "miss_comma")
+
+
+def archive(directory, factor, text_size):
+    path = os.path.join(directory, f"catalogue-{factor}x.zip")
+    if not os.path.exists(path):
+        os.makedirs(directory, exist_ok=True)
+        make_catalogue.main(path + ".part", factor * text_size)
+        os.replace(path + ".part", path)
+    return path
+
+
+def measure(driver, path, repeats):
+    argv = [driver, path, str(repeats)] + [k.encode("cp932") for _, k in KEYWORDS]
+    out = subprocess.run(argv, stdout=subprocess.PIPE, check=True, text=True).stdout
+    m = {}
+    for row in out.splitlines():
+        name, *values = row.split()
+        if name in ("memmem", "search"):
+            kind = KEYWORDS[int(values[0])][0]
+            m[f"{name}_{kind}"] = float(values[1])
+            if name == "search":
+                m[f"hits_{kind}"] = int(values[2])
+        else:
+            m[name] = float(values[0])
+    return m
+
+
+def run(driver, directory, text_size, line):
+    """Measures every size; returns the table's lines and the verdicts'."""
+    results = []
+    for factor, repeats in SIZES:
+        results.append((factor, measure(driver, archive(directory, factor, text_size), repeats)))
+    table = ["scale: size, text MiB, records, unpack ms, load ms, search ms (hits) for "
+             + ", ".join(k for k, _ in KEYWORDS) + ", memmem ms for miss, peak MiB"]
+    for factor, m in results:
+        searches = ", ".join(f"{m['search_' + k]:.2f} ({m['hits_' + k]})" for k, _ in KEYWORDS)
+        table.append(f"scale {factor}x: {m['text'] / 2**20:.1f}, {int(m['records'])}, {m['unpack']:.1f}, "
+                     f"{m['load']:.1f}, {searches}, {m['memmem_miss']:.2f}, {m['peak'] / 2**20:.1f}")
+    verdicts = []
+    for (small, a), (large, b) in zip(results, results[1:]):
+        # The scan alone, for reference: how the machine's caches bend the line.
+        verdicts.append(line(f"memmem_miss/{large}x", b["memmem_miss"], "ms", b["memmem_miss"] / a["memmem_miss"],
+                             f"memmem_miss/{small}x"))
+        for stage in ["load"] + [f"search_{k}" for k, _ in KEYWORDS]:
+            verdicts.append(line(f"{stage}/{large}x", b[stage], "ms", b[stage] / a[stage], f"{stage}/{small}x",
+                                 1.1 * large / small))
+    for factor, m in results:
+        for kind in MISSES:
+            verdicts.append(line(f"search_{kind}_scans/{factor}x", m[f"search_{kind}"], "ms",
+                                 m[f"search_{kind}"] / m[f"memmem_{kind}"], f"memmem_{kind}/{factor}x", 1.5))
+    factor, m = results[-1]
+    verdicts.append(line(f"peak_rss/{factor}x", m["peak"] / 2**20, "MiB", m["peak"] / m["text"],
+                         f"text/{factor}x", 2.5))
+    return table, verdicts

@@ -1,0 +1,15 @@
+// A one-shot inflater for a whole raw deflate stream whose inflated size is
+// known: faster than the streaming inflater of unpack.cpp where a build has
+// one, and tried first.  Anything short of complete success leaves the
+// entry to the streaming inflater, which alone says what went wrong.
+#pragma once
+
+#include <cstddef>
+
+// Inflates the raw deflate stream at the start of [in, in + in_len) into
+// [out, out + out_len).  True only when the stream ends within the input
+// and makes exactly out_len bytes; otherwise out's bytes are unspecified.
+using WholeInflater = bool (*)(const unsigned char* in, size_t in_len, char* out, size_t out_len);
+
+// This build's (whole_inflate_*.cpp), or null where it has none.
+extern const WholeInflater whole_inflater;
