@@ -64,13 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
             }
             check(strchr(v, '\n') == nullptr);
         }
-        if (next_joined < t.joined.size() && t.joined[next_joined] == static_cast<int32_t>(l)) {
+        // The joined values' records: this one as often as it has such values.
+        size_t own = 0;
+        while (next_joined < t.joined_value_record.size() &&
+               t.joined_value_record[next_joined] == static_cast<int32_t>(l)) {
             ++next_joined;
-            check(any_joined);
-        } else {
-            check(!any_joined);
+            ++own;
         }
+        check((own > 0) == any_joined);
     }
-    check(next_joined == t.joined.size());
+    check(next_joined == t.joined_value_record.size());
     return 0;
 }

@@ -91,7 +91,7 @@ void load_records(std::string& text, RecordTable& table) {
         data* rec = &table.storage[l];
         table.data0[l] = rec;
         table.line_start[l] = static_cast<size_t>(line - begin);
-        if (split_line(line, end, rec, table.joined_values)) table.joined.push_back(static_cast<int32_t>(l));
+        split_line(line, end, rec, table.joined_values);
         table.joined_value_record.resize(table.joined_values.size(), static_cast<int32_t>(l));
         ++table.n_num;
         line = lf ? lf + 1 : stop;

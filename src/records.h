@@ -34,9 +34,8 @@ struct RecordTable {
     const char* text = nullptr;
     std::vector<size_t> line_start;
     // Values that a quoted comma split into pieces are joined outside the
-    // text; `joined` lists, in ascending order, the records that hold one.
+    // text, in the order of their records.
     std::deque<std::string> joined_values;
-    std::vector<int32_t> joined;
     std::vector<int32_t> joined_value_record;  // the record of each joined value
 
     std::vector<data> storage;

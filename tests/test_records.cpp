@@ -162,7 +162,7 @@ TEST(LoadRecords, EmptyTextGivesNoRecordAndOneEmptySlot) {
     EXPECT_EQ(l.table.n_num, 0);
     ASSERT_EQ(l.table.data0.size(), 1u);
     EXPECT_TRUE(all_zero(l.table.data0[0], sizeof(data)));
-    EXPECT_TRUE(l.table.joined.empty());
+    EXPECT_TRUE(l.table.joined_value_record.empty());
 }
 
 TEST(LoadRecords, EmptyLinesAreRecords) {
@@ -194,14 +194,14 @@ TEST(LoadRecords, OpenValueDoesNotCarryOver) {
     EXPECT_EQ(l.slots(1), expect({"d", "e\r"}));
 }
 
-TEST(LoadRecords, JoinedListsTheRecordsWithValuesAssembledOutsideTheText) {
+TEST(LoadRecords, JoinedValuesNameTheirRecords) {
     Loaded l("p,q\r\n"
              "a,\"b,c\",d\r\n"
              "\"e\",f\r\n"
              "g,\"open\r\n"
              "h\r\n"
              "\"1,2\",\"3,4\"\r\n");
-    EXPECT_EQ(l.table.joined, (std::vector<int32_t>{1, 3, 5}));
+    EXPECT_EQ(l.table.joined_value_record, (std::vector<int32_t>{1, 3, 5, 5}));
     EXPECT_EQ(l.slots(5), expect({"1,2", "3,4\"\r"}));
 }
 
@@ -329,7 +329,7 @@ TEST(GenuineCatalogue, EveryValueAsAnIndependentReaderSeesIt) {
     // The values with commas were assembled from pieces: whole above, and
     // listed among the joined records, which hold nothing else.
     EXPECT_FALSE(with_commas.empty());
-    EXPECT_EQ(std::set<int32_t>(table.joined.begin(), table.joined.end()), with_commas);
+    EXPECT_EQ(std::set<int32_t>(table.joined_value_record.begin(), table.joined_value_record.end()), with_commas);
     RecordProperty("records_with_commas", static_cast<int>(with_commas.size()));
 }
 

@@ -77,7 +77,7 @@ TEST_P(JoinedAmongText, HitsOnceEachInOrder) {
 
     RecordTable table;
     load_records(c.text, table);
-    ASSERT_GT(table.joined.size(), 1000u);
+    ASSERT_GT(table.joined_value_record.size(), 1000u);
     std::string screen, log;
     Output console(&screen), transcript(&log);
     int hits;
