@@ -14,6 +14,9 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import harness  # noqa: E402
+
 OPTIONS = {}
 
 # Every file installed, under the prefix.
@@ -110,10 +113,6 @@ class DebianPackage(Installed):
 
 
 if __name__ == "__main__":
-    args, rest = iter(sys.argv[1:]), [sys.argv[0]]
-    for arg in args:
-        if arg in ("--build", "--source", "--version", "--cmake", "--cpack"):
-            OPTIONS[arg] = next(args)
-        else:
-            rest.append(arg)
+    parsed, rest = harness.parse_options(sys.argv, ("--build", "--source", "--version", "--cmake", "--cpack"))
+    OPTIONS.update(parsed)
     unittest.main(argv=rest, verbosity=2)

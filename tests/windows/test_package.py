@@ -12,6 +12,9 @@ import tempfile
 import unittest
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import harness  # noqa: E402
+
 OPTIONS = {}
 
 
@@ -34,10 +37,6 @@ class Package(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    args, rest = iter(sys.argv[1:]), [sys.argv[0]]
-    for arg in args:
-        if arg in ("--cpack", "--build", "--exe", "--manual", "--version"):
-            OPTIONS[arg] = next(args)
-        else:
-            rest.append(arg)
+    parsed, rest = harness.parse_options(sys.argv, ("--cpack", "--build", "--exe", "--manual", "--version"))
+    OPTIONS.update(parsed)
     unittest.main(argv=rest, verbosity=2)

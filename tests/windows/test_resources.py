@@ -14,6 +14,8 @@ import unittest
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import harness  # noqa: E402
 import lzss  # noqa: E402
 import pe  # noqa: E402
 
@@ -112,10 +114,6 @@ class Resources(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    args, rest = iter(sys.argv[1:]), [sys.argv[0]]
-    for arg in args:
-        if arg in ("--exe", "--archive", "--manual", "--source", "--version"):
-            OPTIONS[arg] = next(args)
-        else:
-            rest.append(arg)
+    parsed, rest = harness.parse_options(sys.argv, ("--exe", "--archive", "--manual", "--source", "--version"))
+    OPTIONS.update(parsed)
     unittest.main(argv=rest, verbosity=2)
