@@ -107,21 +107,30 @@ void run_dialogue(KeywordReader& reader, const RecordTable& table, CConsole& cns
     }
 }
 
+namespace {
+// The arguments one after another, each ended by a blank, as if typed on
+// one line: split as typed text is, so "夏目 漱石" is two keywords and a
+// blank argument none.
+class ArgumentText : public platform::TextSource {
+public:
+    explicit ArgumentText(const std::vector<std::string>& args) : args_(args) {}
+    bool read(std::string& text) override {
+        if (next_ == args_.size()) return false;
+        text += args_[next_++];
+        text += ' ';
+        return true;
+    }
+
+private:
+    const std::vector<std::string>& args_;
+    size_t next_ = 0;
+};
+}  // namespace
+
 void search_keywords(const std::vector<std::string>& args, const RecordTable& table, CConsole& cnsl,
                      Output& console, Output* transcript, KeywordText typed) {
+    KeywordReader reader(nullptr, std::make_unique<ArgumentText>(args));
     std::string keyword;
-    for (const std::string& arg : args) {
-        // Split as typed text is: "夏目 漱石" is two keywords, a blank
-        // argument none.
-        size_t end = 0;
-        for (;;) {
-            size_t start = end;
-            while (start < arg.size() && is_space(static_cast<unsigned char>(arg[start]))) ++start;
-            if (start == arg.size()) break;
-            end = start;
-            while (end < arg.size() && !is_space(static_cast<unsigned char>(arg[end]))) ++end;
-            keyword.assign(arg, start, end - start);
-            if (!take_keyword(keyword, table, cnsl, console, transcript, typed)) return;
-        }
+    while (reader.next(keyword) && take_keyword(keyword, table, cnsl, console, transcript, typed)) {
     }
 }

@@ -17,7 +17,8 @@
 // full-width space belongs to the keyword.  Any length is taken whole.
 class KeywordReader {
 public:
-    // Reads `in`, or the console instead when there is one.
+    // Reads `in`, or `console` instead when there is one (a console read
+    // through calls of its own, or text handed over some other way).
     explicit KeywordReader(FILE* in, std::unique_ptr<platform::TextSource> console = nullptr)
         : in_(in), console_(std::move(console)) {}
     // False when the input ends (or fails) before another keyword.

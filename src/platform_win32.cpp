@@ -358,10 +358,8 @@ std::vector<std::string> arguments(int, char**) {
     LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
     if (!wide) return args;
     for (int i = 1; i < count; ++i) {
-        const int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string arg(n > 0 ? n - 1 : 0, '\0');
-        if (n > 1) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, &arg[0], n, nullptr, nullptr);
-        args.push_back(std::move(arg));
+        args.emplace_back();
+        encode(CP_UTF8, wide[i], args.back());
     }
     LocalFree(wide);
     return args;

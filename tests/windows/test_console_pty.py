@@ -189,16 +189,13 @@ class JapaneseOnTheConsole(unittest.TestCase):
             raise unittest.SkipTest("no genuine catalogue")
         cls.records = read_catalogue(ARCHIVE)
 
-    def run_session(self, keys, env):
-        """Types each of keys once the prompt before it is shown; returns
-        the session, its exit status and log.txt."""
-        prompt = utf8(harness.FIRST_PROMPT.rstrip(b"\n"))  # the second prompt starts with it too
+    def run_session(self, env, drive):
+        """Runs the genuine program on a console and lets drive(session)
+        type into it; returns the session, its exit status and log.txt."""
         with tempfile.TemporaryDirectory(prefix="velmora-pty-") as cwd:
             session = Session(cwd, GENUINE, env)
             try:
-                for n, key in enumerate(keys):
-                    session.read_until(prompt, n + 1)
-                    session.type(key)
+                drive(session)
                 session.read_to_end()
                 status = session.close()
             except BaseException:
@@ -206,6 +203,16 @@ class JapaneseOnTheConsole(unittest.TestCase):
                 raise
             with open(os.path.join(cwd, "log.txt"), "rb") as f:
                 return session, status, f.read()
+
+    def type_at_prompts(self, keys):
+        """A drive that types each of keys once the prompt before it is shown."""
+        prompt = utf8(harness.FIRST_PROMPT.rstrip(b"\n"))  # the second prompt starts with it too
+
+        def drive(session):
+            for n, key in enumerate(keys):
+                session.read_until(prompt, n + 1)
+                session.type(key)
+        return drive
 
     def test_text_typed_and_shown_in_utf8(self):
         keyword = harness.sjis("芥川")
@@ -222,9 +229,8 @@ class JapaneseOnTheConsole(unittest.TestCase):
                         self.skipTest("no locale " + lang)
                     env = dict(env, LANG=lang)
                     # 😀 and é have no CP932 form: a message, nothing searched or logged.
-                    session, status, log = self.run_session(
-                        ["芥川\r".encode("utf-8"), "花子😀\r".encode("utf-8"), "café\r".encode("utf-8"), b"end\r"],
-                        env)
+                    session, status, log = self.run_session(env, self.type_at_prompts(
+                        ["芥川\r".encode("utf-8"), "花子😀\r".encode("utf-8"), "café\r".encode("utf-8"), b"end\r"]))
                     self.assertEqual(0, status)
                     self.assertEqual(expected.transcript(), log)
                     text, colours = coloured_text(session.output)
@@ -257,21 +263,13 @@ class JapaneseOnTheConsole(unittest.TestCase):
         # What it shows: the earlier reports are whole in log.txt, and the
         # terminal is left in its ordinary colours.
         before = harness.Session(self.records).search(harness.sjis("人物ID"), [0]).transcript()
-        with tempfile.TemporaryDirectory(prefix="velmora-pty-") as cwd:
-            session = Session(cwd, GENUINE, {"LANG": "C.UTF-8"})
-            try:
-                session.read_until(utf8(harness.FIRST_PROMPT.rstrip(b"\n")))
-                session.type("人物ID 公開\r".encode("utf-8"))
-                session.read_until(b"(300)")
-                time.sleep(0.3)  # the terminal fills up and the program waits on it
-                os.kill(session.proc.pid, signal.SIGINT)
-                session.read_to_end()
-                status = session.close()
-            except BaseException:
-                session.close(wait=False)
-                raise
-            with open(os.path.join(cwd, "log.txt"), "rb") as f:
-                log = f.read()
+
+        def interrupt(session):
+            self.type_at_prompts(["人物ID 公開\r".encode("utf-8")])(session)
+            session.read_until(b"(300)")
+            time.sleep(0.3)  # the terminal fills up and the program waits on it
+            os.kill(session.proc.pid, signal.SIGINT)
+        session, status, log = self.run_session({"LANG": "C.UTF-8"}, interrupt)
         self.assertIsNotNone(status)
         text, colours = coloured_text(session.output)
         self.assertNotIn(utf8(harness.HIT_COUNT % (len(self.records) - 1)), text)  # cut short
