@@ -11,10 +11,13 @@
 #include <string>
 
 #include "cconsole.h"
+#include "completion.h"
 #include "dialogue.h"
+#include "history.h"
 #include "messages.h"
 #include "options.h"
 #include "output.h"
+#include "pager.h"
 #include "platform.h"
 #include "records.h"
 #include "unpack.h"
@@ -57,6 +60,18 @@ platform::Encoding keyword_encoding(const Options& options, bool from_console) {
     if (!options.keywords.empty()) return platform::argument_encoding();
     if (from_console) return platform::Encoding::utf8;
     return platform::is_terminal(stdin) ? platform::terminal_encoding() : platform::Encoding::cp932;
+}
+
+// Typing on a terminal: a line editor with the history and completion
+// asked for, where the system has one.
+std::unique_ptr<platform::TextSource> line_editor(const Options& options, platform::Encoding typed_as) {
+    platform::LineEditing editing;
+    editing.encoding = typed_as;
+    editing.history_file =
+        history_file(options.history, getenv("VELMORA_HISTORY"), getenv("XDG_STATE_HOME"), getenv("HOME"));
+    editing.keep = keeps_line;
+    editing.complete = completer(table, typed_as);
+    return platform::line_editor(std::move(editing));
 }
 
 }  // namespace
@@ -114,10 +129,19 @@ int main(int argc, char** argv) {
             status = 1;
         }
         Output transcript(fr, platform::Colour::none, false);
+        const bool interactive = options.keywords.empty() && on_terminal && platform::is_terminal(stdin);
+        if (!keyboard && interactive) keyboard = line_editor(options, typed_as);
+        const Pager pager(pager_command(options.pager, getenv("VELMORA_PAGER"), getenv("PAGER")), colour,
+                          options.utf8 ? platform::Encoding::utf8 : platform::terminal_encoding());
+        // Bytes from a pipe or a file that might have been meant as UTF-8.
+        std::unique_ptr<platform::TextConverter> from_utf8 =
+            !options.utf8 && !platform::is_terminal(stdin) ? platform::input_converter(platform::Encoding::utf8)
+                                                           : nullptr;
         KeywordReader reader(stdin, std::move(keyboard));
         try {
             if (options.keywords.empty())
-                run_dialogue(reader, table, cnsl, console, fr ? &transcript : nullptr, {typed.get(), typed_as});
+                run_dialogue(reader, table, cnsl, console, fr ? &transcript : nullptr,
+                             {typed.get(), typed_as, from_utf8.get()}, interactive ? &pager : nullptr);
             else
                 search_keywords(options.keywords, table, cnsl, console, fr ? &transcript : nullptr,
                                 {typed.get(), typed_as});

@@ -1,6 +1,9 @@
 #include "dialogue.h"
 
+#include <algorithm>
+
 #include "messages.h"
+#include "pager.h"
 #include "search.h"
 
 namespace {
@@ -45,10 +48,21 @@ void report_unconvertible(const std::string& keyword, platform::Encoding encodin
     platform::write_typed_error("velmora: \"" + keyword + why);
 }
 
+// Read as UTF-8, the keyword would find what its bytes did not.
+void hint_utf8(const RecordTable& table, const std::string& keyword, platform::TextConverter& from_utf8) {
+    const bool ascii = std::all_of(keyword.begin(), keyword.end(), [](char c) { return (c & 0x80) == 0; });
+    std::string cp932 = keyword;
+    if (ascii || !is_utf8(keyword) || !to_cp932(from_utf8, cp932)) return;
+    const int hits = count_hits(table, cp932);
+    if (hits > 0)
+        fprintf(stderr, "velmora: \"%s\" found nothing as Shift-JIS, but read as UTF-8 it finds %d; "
+                "give --utf8 (-u) for UTF-8 keywords\n", keyword.c_str(), hits);
+}
+
 // One keyword as typed: converted, logged, then searched unless it ends
 // the run.  False when it does.
 bool take_keyword(std::string& keyword, const RecordTable& table, CConsole& cnsl, Output& console,
-                  Output* transcript, KeywordText typed) {
+                  Output* transcript, KeywordText typed, const Pager* pager = nullptr) {
     if (typed.converter && !to_cp932(*typed.converter, keyword)) {
         report_unconvertible(keyword, typed.encoding);
         return true;
@@ -58,7 +72,9 @@ bool take_keyword(std::string& keyword, const RecordTable& table, CConsole& cnsl
         transcript->write("\n");
     }
     if (is_end(keyword)) return false;
-    search_and_report(table, keyword, cnsl, console, transcript);
+    const int hits = pager ? pager->report(table, keyword, cnsl, console, transcript)
+                           : search_and_report(table, keyword, cnsl, console, transcript);
+    if (hits == 0 && typed.utf8_hint) hint_utf8(table, keyword, *typed.utf8_hint);
     return true;
 }
 }  // namespace
@@ -94,7 +110,7 @@ bool is_end(const std::string& keyword) {
 }
 
 void run_dialogue(KeywordReader& reader, const RecordTable& table, CConsole& cnsl, Output& console,
-                  Output* transcript, KeywordText typed) {
+                  Output* transcript, KeywordText typed, const Pager* pager) {
     console.write(msg::kFirstPrompt);
     std::string LineStr;
     for (;;) {
@@ -102,7 +118,7 @@ void run_dialogue(KeywordReader& reader, const RecordTable& table, CConsole& cns
         // and the transcript on disk: an interrupt during the wait or the
         // next report leaves every report before it whole in log.txt.
         if (transcript) transcript->flush();
-        if (!reader.next(LineStr) || !take_keyword(LineStr, table, cnsl, console, transcript, typed)) return;
+        if (!reader.next(LineStr) || !take_keyword(LineStr, table, cnsl, console, transcript, typed, pager)) return;
         console.write(msg::kSecondPrompt);
     }
 }

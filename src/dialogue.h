@@ -43,14 +43,21 @@ bool is_end(const std::string& keyword);
 struct KeywordText {
     platform::TextConverter* converter = nullptr;
     platform::Encoding encoding = platform::Encoding::cp932;
+    // Keywords from a pipe or a file taken as Shift-JIS: one that finds
+    // nothing, but is UTF-8 that would, is named on standard error.  Takes
+    // UTF-8 to CP932.
+    platform::TextConverter* utf8_hint = nullptr;
 };
+
+class Pager;
 
 // Prompts and reads keywords until "end" or the end of the input, logging
 // each keyword and searching all but the last.  `transcript` may be null.
 // A keyword that cannot be converted whole is neither logged nor searched:
 // a line on standard error names it, and the second prompt asks for another.
+// With a pager, long reports go through it.
 void run_dialogue(KeywordReader& reader, const RecordTable& table, CConsole& cnsl, Output& console,
-                  Output* transcript, KeywordText typed = {});
+                  Output* transcript, KeywordText typed = {}, const Pager* pager = nullptr);
 
 // Keywords given beforehand (command-line arguments, each read as a typed
 // line is), taken one by one as the dialogue takes typed ones, with no

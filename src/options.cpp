@@ -5,7 +5,7 @@
 
 namespace {
 
-enum class Long { help, version, utf8, colour };
+enum class Long { help, version, utf8, colour, no_history, no_pager };
 
 struct LongName {
     const char* name;
@@ -14,7 +14,8 @@ struct LongName {
 
 constexpr LongName kLongNames[] = {
     {"help", Long::help}, {"version", Long::version}, {"utf8", Long::utf8},
-    {"color", Long::colour}, {"colour", Long::colour},
+    {"color", Long::colour}, {"colour", Long::colour}, {"no-history", Long::no_history},
+    {"no-pager", Long::no_pager},
 };
 
 constexpr char kTryHelp[] = "; try 'velmora --help'";
@@ -97,6 +98,12 @@ Options parse_options(const std::vector<std::string>& args) {
                 return o;
             case Long::utf8:
                 o.utf8 = true;
+                break;
+            case Long::no_history:
+                o.history = false;
+                break;
+            case Long::no_pager:
+                o.pager = false;
                 break;
             case Long::colour: {
                 // The choice may also be the next argument, as with any

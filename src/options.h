@@ -13,6 +13,8 @@ struct Options {
     Action action = Action::dialogue;
     bool utf8 = false;  // keywords and standard output in UTF-8
     platform::ColourChoice colour = platform::ColourChoice::automatic;
+    bool history = true;  // typed lines kept across runs (where there is a line editor)
+    bool pager = true;    // long reports on a terminal through a pager
     // Searched in turn instead of the dialogue; as given, in the encoding
     // the arguments came in.
     std::vector<std::string> keywords;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,11 +104,46 @@ std::unique_ptr<TextSink> console_output();
 class TextSource {
 public:
     virtual ~TextSource() = default;
-    // Appends the text typed next, in UTF-8; false once the input has ended
-    // (Windows: Ctrl-Z, or the console gone).
+    // Appends the text typed next, in UTF-8 from a console_input, in the
+    // encoding it was asked for from a line_editor; false once the input
+    // has ended (Windows: Ctrl-Z; a line editor: Ctrl-D on an empty line).
     virtual bool read(std::string& text) = 0;
 };
 std::unique_ptr<TextSource> console_input();
+
+// What a line editor is given.
+struct LineEditing {
+    Encoding encoding = Encoding::utf8;  // of the terminal's keys and screen
+    // Where lines are kept across runs, in UTF-8 whatever the terminal;
+    // empty: only this run's are kept.
+    std::string history_file;
+    // Whether a typed line is worth keeping, given the one kept before it.
+    std::function<bool(const std::string& line, const std::string& last)> keep;
+    // The words that may complete `word` (in `encoding`), whole, in it.
+    std::function<std::vector<std::string>(const std::string& word)> complete;
+};
+// Standard input and output when both are a terminal that a person types
+// at, read a line at a time through an editor (POSIX: libedit): the cursor
+// moves and deletes by character, Up, Down and Ctrl-R bring back earlier
+// lines, Tab completes.  Null where there is none: Windows, whose console
+// edits lines itself; a terminal that does not echo what is typed (a
+// program drives it); a Shift_JIS one; no editor to be had.
+std::unique_ptr<TextSource> line_editor(LineEditing settings);
+
+// Standard output's terminal in character cells; zeros when unknown.
+struct ScreenSize {
+    int rows = 0;
+    int columns = 0;
+};
+ScreenSize screen_size();
+
+// A pager reading what is written to the returned stream, started through
+// the shell with `command` (POSIX); null where it cannot be, and always on
+// Windows, whose console keeps its own scroll-back.
+FILE* start_pager(const std::string& command);
+// Closes the stream and waits for the pager to end.  False when it never
+// started: the shell found no such command, or could not run it.
+bool finish_pager(FILE* pager);
 
 // Writes a line to standard error that quotes a keyword as it was typed:
 // from a console_input, in UTF-8, which such a console is shown; from

@@ -13,7 +13,9 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <strings.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "resource_table.h"
@@ -255,6 +257,57 @@ void console_close(ConsoleHandle) {}
 // A terminal takes and sends bytes: standard output and input as they are.
 std::unique_ptr<TextSink> console_output() { return nullptr; }
 std::unique_ptr<TextSource> console_input() { return nullptr; }
+
+ScreenSize screen_size() {
+    struct winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return {};
+    return {size.ws_row, size.ws_col};
+}
+
+namespace {
+pid_t pager_pid = -1;
+struct sigaction interrupt_before_pager;
+}  // namespace
+
+// The pager takes Ctrl-C for itself while it runs (less stops a search
+// with it), so the program ignores it until the pager has ended.
+FILE* start_pager(const std::string& command) {
+    int ends[2];
+    if (pager_pid != -1 || pipe2(ends, O_CLOEXEC) != 0) return nullptr;
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(ends[0], STDIN_FILENO);
+        signal(SIGPIPE, SIG_DFL);  // ignored here; the pager expects it as usual
+        // less keeps the colours unless the user's LESS says otherwise.
+        setenv("LESS", "R", 0);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[0]);
+    FILE* in = pid > 0 ? fdopen(ends[1], "wb") : nullptr;
+    if (!in) {
+        close(ends[1]);
+        if (pid > 0) waitpid(pid, nullptr, 0);
+        return nullptr;
+    }
+    pager_pid = pid;
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGINT, &ignore, &interrupt_before_pager);
+    return in;
+}
+
+bool finish_pager(FILE* pager) {
+    fclose(pager);
+    int status = 0;
+    while (waitpid(pager_pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    pager_pid = -1;
+    sigaction(SIGINT, &interrupt_before_pager, nullptr);
+    // 126 and 127: the shell could not run the command, or found none.
+    return !(WIFEXITED(status) && (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127));
+}
 
 void write_typed_error(const std::string& line) { fwrite(line.data(), 1, line.size(), stderr); }
 

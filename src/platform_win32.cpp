@@ -329,6 +329,13 @@ std::unique_ptr<TextSource> console_input() {
     return h ? std::make_unique<ConsoleReader>(h) : nullptr;
 }
 
+// The console's own line editing and history serve (console_input), and
+// its scroll-back stands in for a pager.
+std::unique_ptr<TextSource> line_editor(LineEditing) { return nullptr; }
+ScreenSize screen_size() { return {}; }
+FILE* start_pager(const std::string&) { return nullptr; }
+bool finish_pager(FILE*) { return false; }
+
 void write_typed_error(const std::string& line) {
     HANDLE h = console_of(STD_ERROR_HANDLE);
     if (!h) {

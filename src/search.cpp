@@ -159,3 +159,10 @@ int search_and_report(const RecordTable& table, const std::string& keyword, CCon
     }
     return ifound;
 }
+
+int count_hits(const RecordTable& table, const std::string& keyword, std::string* shown) {
+    std::string unused;
+    Output out(shown ? shown : &unused);
+    CConsole colours(out, nullptr);
+    return search_and_report(table, keyword, colours, out, nullptr);
+}

@@ -19,3 +19,7 @@ bool occurs(const char* value, const std::string& keyword);
 // may be null when there is none.  Returns the number of hits.
 int search_and_report(const RecordTable& table, const std::string& keyword, CConsole& cnsl,
                       Output& console, Output* transcript);
+
+// The hits of `keyword`, counted without writing anything; with `shown`,
+// the console's report (without colour) is put there too.
+int count_hits(const RecordTable& table, const std::string& keyword, std::string* shown = nullptr);

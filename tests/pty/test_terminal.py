@@ -198,7 +198,7 @@ TYPED_KEYWORDS = [
 
 
 class FixtureOnTerminal(unittest.TestCase):
-    def check(self, typed_keywords, stdin_tty, stdout_tty, env, utf8_screen, colour, args=()):
+    def check(self, typed_keywords, stdin_tty, stdout_tty, env, utf8_screen, colour, args=(), hinted=()):
         typed = b" ".join(t for t, _, _ in typed_keywords) + b"\nend\n"
         out, err, log, status = run(PROGRAMS["fixture"], typed, stdin_tty, stdout_tty, env, args=args)
         console, want_log = expected_run(catalogue.RECORDS, [(w, h) for _, w, h in typed_keywords])
@@ -206,9 +206,11 @@ class FixtureOnTerminal(unittest.TestCase):
         self.assertEqual(want_log, log)
         self.assertEqual(0, status)
         rejected = [t for t, w, _ in typed_keywords if w is None]
-        self.assertEqual(len(rejected), err.count(b"\n"), err)
+        self.assertEqual(len(rejected) + len(hinted), err.count(b"\n"), err)
         for t in rejected:
             self.assertIn(b'"' + t + b'"', err)
+        for t in hinted:  # UTF-8 from a pipe that --utf8 would have found
+            self.assertRegex(err, b'"' + t + b'" .*--utf8')
 
     def test_terminal_both_ways(self):
         # name, environment, colour expected
@@ -241,7 +243,7 @@ class FixtureOnTerminal(unittest.TestCase):
         # find nothing in the CP932 text), CP932 bytes find their records.
         keywords = [(utf8("青空"), utf8("青空"), []), (sjis("青空"), sjis("青空"), [1]),
                     (utf8("é"), utf8("é"), [])]
-        self.check(keywords, False, True, {}, True, True)
+        self.check(keywords, False, True, {}, True, True, hinted=[utf8("青空")])
 
 
 def locale_available(name):

@@ -1,0 +1,73 @@
+#include "pager.h"
+
+#include "search.h"
+
+std::string pager_command(bool wanted, const char* velmora_pager, const char* pager) {
+    if (!wanted) return "";
+    if (velmora_pager) return velmora_pager;
+    if (pager) return pager;
+    return "less -R";
+}
+
+size_t screen_rows(const std::string& text, size_t columns) {
+    if (columns == 0) return 0;
+    size_t rows = 0, column = 0;
+    bool open_line = false;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            ++rows;
+            column = 0;
+            open_line = false;
+            ++i;
+            continue;
+        }
+        if (c == '\r') {
+            column = 0;
+            ++i;
+            continue;
+        }
+        if (c == 0x1B && i + 1 < text.size() && text[i + 1] == '[') {  // a colour: no room
+            i += 2;
+            while (i < text.size() && !(text[i] >= 0x40 && text[i] <= 0x7E)) ++i;
+            ++i;
+            continue;
+        }
+        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        const size_t width = lead && i + 1 < text.size() ? 2 : 1;
+        if (column + width > columns) {
+            ++rows;
+            column = 0;
+        }
+        column += width;
+        open_line = true;
+        i += width;
+    }
+    return rows + (open_line ? 1 : 0);
+}
+
+int Pager::report(const RecordTable& table, const std::string& keyword, CConsole& cnsl, Output& console,
+                  Output* transcript) const {
+    const platform::ScreenSize screen = platform::screen_size();
+    bool fits = true;
+    if (!command_.empty() && screen.rows > 0 && screen.columns > 0) {
+        std::string shown;
+        count_hits(table, keyword, &shown);
+        // The prompt that follows, and the line typed after it, fit too.
+        fits = screen_rows(shown, static_cast<size_t>(screen.columns)) + 2 <= static_cast<size_t>(screen.rows);
+    }
+    if (fits) return search_and_report(table, keyword, cnsl, console, transcript);
+    console.flush();
+    FILE* pipe = platform::start_pager(command_);
+    if (!pipe) return search_and_report(table, keyword, cnsl, console, transcript);
+    int hits;
+    {
+        Output paged(pipe, colour_, false, platform::output_converter(shown_as_));
+        CConsole paged_colours(paged, nullptr);
+        hits = search_and_report(table, keyword, paged_colours, paged, transcript);
+    }
+    // A pager that never started: the report on the console as ever (the
+    // transcript has it already).
+    if (!platform::finish_pager(pipe)) search_and_report(table, keyword, cnsl, console, nullptr);
+    return hits;
+}
