@@ -182,7 +182,13 @@ bool LibeditSource::read(std::string& text) {
         el_resize(el_);  // the window may have changed since the last line
         int count = 0;
         const wchar_t* got = el_wgets(el_, &count);
-        if (!got || count <= 0) return false;  // Ctrl-D on an empty line, or the terminal gone
+        if (!got || count <= 0) {
+            // Ctrl-D on an empty line (libedit shows it as ^D), or the
+            // terminal gone: whatever comes next starts on a line of its own.
+            ssize_t ignored = write(STDOUT_FILENO, "\r\n", 2);
+            (void)ignored;
+            return false;
+        }
         line.assign(got, static_cast<size_t>(count));
     }
     std::string bytes;
@@ -190,8 +196,10 @@ bool LibeditSource::read(std::string& text) {
         InLocale in(terminal_);
         if (!narrow(line, bytes)) return false;
     }
-    if (!line.empty() && line.back() == L'\n') line.pop_back();
-    remember(line);
+    // Kept without the blanks around it, which separate no keywords.
+    const size_t first = line.find_first_not_of(L" \t\n\v\f\r");
+    remember(first == std::wstring::npos ? std::wstring()
+                                         : line.substr(first, line.find_last_not_of(L" \t\n\v\f\r") + 1 - first));
     text += bytes;
     return true;
 }
