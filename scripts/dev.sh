@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The one entry point for building: installs what is missing (Debian
 # packages), then
-#   scripts/dev.sh run    builds the program and runs it in build/
+#   scripts/dev.sh run [ARG]...  builds the program and runs it in build/
+#                         with the arguments given; what the build says goes
+#                         to standard error, so the program's output stands alone
 #   scripts/dev.sh test   builds and runs every test
 #   scripts/dev.sh bench  builds and runs the benchmarks in build-bench/
 #   scripts/dev.sh windows  cross-builds the Windows program in build-win/
@@ -20,7 +22,7 @@ install() {
   ((${#missing[@]})) || return 0
   local sudo=""
   [ "$(id -u)" = 0 ] || sudo=sudo
-  echo "Installing: ${missing[*]}"
+  echo "Installing: ${missing[*]}" >&2
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 }
@@ -56,14 +58,19 @@ windows() {
   (cd build-win && ctest --output-on-failure -j "$jobs")
 }
 
+# The libraries linked into the Linux program: zlib, libdeflate, and the
+# line editor libedit with the terminfo and libbsd it needs.
+libraries=(zlib1g-dev libdeflate-dev libedit-dev libncurses-dev libbsd-dev)
+
 case "${1:-}" in
 run)
-  install cmake g++ make zlib1g-dev libdeflate-dev
-  build build -DBUILD_TESTING=OFF
-  cd build && exec ./velmora
+  shift
+  install cmake g++ make "${libraries[@]}" >&2
+  build build -DBUILD_TESTING=OFF >&2
+  cd build && exec ./velmora "$@"
   ;;
 test)
-  install cmake g++ make zlib1g-dev libdeflate-dev libgtest-dev python3 valgrind clang-14 libclang-rt-14-dev \
+  install cmake g++ make "${libraries[@]}" libgtest-dev python3 valgrind clang-14 libclang-rt-14-dev \
     groff-base man-db dpkg-dev file
   locales
   build build
@@ -73,7 +80,7 @@ test)
   windows
   ;;
 bench)
-  install cmake g++ make zlib1g-dev libdeflate-dev libgtest-dev libbenchmark-dev python3 unzip time
+  install cmake g++ make "${libraries[@]}" libgtest-dev libbenchmark-dev python3 unzip time
   cmake -S . -B build-bench -DVELMORA_BENCH=ON >/dev/null
   cmake --build build-bench -j "$jobs" --target bench
   ;;
@@ -81,7 +88,7 @@ windows)
   windows
   ;;
 package)
-  install cmake g++ make zlib1g-dev libdeflate-dev python3 dpkg-dev file g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+  install cmake g++ make "${libraries[@]}" python3 dpkg-dev file g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
   build build-package -DBUILD_TESTING=OFF
   build build-win-package -DBUILD_TESTING=OFF -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
   (cd build-package && cpack)
@@ -89,7 +96,7 @@ package)
   ls -l build-package/packages/*.deb build-win-package/packages/*.zip
   ;;
 *)
-  echo "usage: scripts/dev.sh run|test|bench|windows|package" >&2
+  echo "usage: scripts/dev.sh run [ARG]...|test|bench|windows|package" >&2
   exit 2
   ;;
 esac
