@@ -129,19 +129,21 @@ int main(int argc, char** argv) {
             status = 1;
         }
         Output transcript(fr, platform::Colour::none, false);
-        const bool interactive = options.keywords.empty() && on_terminal && platform::is_terminal(stdin);
-        if (!keyboard && interactive) keyboard = line_editor(options, typed_as);
-        const Pager pager(pager_command(options.pager, getenv("VELMORA_PAGER"), getenv("PAGER")), colour,
-                          options.utf8 ? platform::Encoding::utf8 : platform::terminal_encoding());
+        // A person at a terminal: a line editor and a pager, where there are.
+        std::unique_ptr<Pager> pager;
+        if (options.keywords.empty() && on_terminal && platform::is_terminal(stdin)) {
+            if (!keyboard) keyboard = line_editor(options, typed_as);
+            pager = std::make_unique<Pager>(pager_command(options.pager, getenv("VELMORA_PAGER"), getenv("PAGER")),
+                                            colour,
+                                            options.utf8 ? platform::Encoding::utf8 : platform::terminal_encoding());
+        }
         // Bytes from a pipe or a file that might have been meant as UTF-8.
-        std::unique_ptr<platform::TextConverter> from_utf8 =
-            !options.utf8 && !platform::is_terminal(stdin) ? platform::input_converter(platform::Encoding::utf8)
-                                                           : nullptr;
+        const bool utf8_hint = !options.utf8 && !platform::is_terminal(stdin);
         KeywordReader reader(stdin, std::move(keyboard));
         try {
             if (options.keywords.empty())
                 run_dialogue(reader, table, cnsl, console, fr ? &transcript : nullptr,
-                             {typed.get(), typed_as, from_utf8.get()}, interactive ? &pager : nullptr);
+                             {typed.get(), typed_as, utf8_hint}, pager.get());
             else
                 search_keywords(options.keywords, table, cnsl, console, fr ? &transcript : nullptr,
                                 {typed.get(), typed_as});

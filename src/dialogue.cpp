@@ -49,10 +49,13 @@ void report_unconvertible(const std::string& keyword, platform::Encoding encodin
 }
 
 // Read as UTF-8, the keyword would find what its bytes did not.
-void hint_utf8(const RecordTable& table, const std::string& keyword, platform::TextConverter& from_utf8) {
+void hint_utf8(const RecordTable& table, const std::string& keyword) {
     const bool ascii = std::all_of(keyword.begin(), keyword.end(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii || !is_utf8(keyword)) return;
+    // Made here, not at start: a converter costs loading the system's tables.
+    const std::unique_ptr<platform::TextConverter> from_utf8 = platform::input_converter(platform::Encoding::utf8);
     std::string cp932 = keyword;
-    if (ascii || !is_utf8(keyword) || !to_cp932(from_utf8, cp932)) return;
+    if (!from_utf8 || !to_cp932(*from_utf8, cp932)) return;
     const int hits = count_hits(table, cp932);
     if (hits > 0)
         fprintf(stderr, "velmora: \"%s\" found nothing as Shift-JIS, but read as UTF-8 it finds %d; "
@@ -74,7 +77,7 @@ bool take_keyword(std::string& keyword, const RecordTable& table, CConsole& cnsl
     if (is_end(keyword)) return false;
     const int hits = pager ? pager->report(table, keyword, cnsl, console, transcript)
                            : search_and_report(table, keyword, cnsl, console, transcript);
-    if (hits == 0 && typed.utf8_hint) hint_utf8(table, keyword, *typed.utf8_hint);
+    if (hits == 0 && typed.utf8_hint) hint_utf8(table, keyword);
     return true;
 }
 }  // namespace

@@ -44,9 +44,8 @@ struct KeywordText {
     platform::TextConverter* converter = nullptr;
     platform::Encoding encoding = platform::Encoding::cp932;
     // Keywords from a pipe or a file taken as Shift-JIS: one that finds
-    // nothing, but is UTF-8 that would, is named on standard error.  Takes
-    // UTF-8 to CP932.
-    platform::TextConverter* utf8_hint = nullptr;
+    // nothing, but is UTF-8 that would, is named on standard error.
+    bool utf8_hint = false;
 };
 
 class Pager;
