@@ -9,6 +9,7 @@ UTF-8 keywords from a pipe.  In UTF-8 and EUC-JP locales.
 Expected bytes are built from the program's documented formats (the helpers
 of test_terminal.py), never taken from a run.
 """
+import csv
 import fcntl
 import os
 import signal
@@ -256,6 +257,36 @@ class Editing(unittest.TestCase):
         self.assertEqual(1, err.count(b"\n"), err)  # said once
         self.assertIn(b"history", err)
         self.assertEqual(report_log("ID", [0, 2]) + report_log("ID", [0, 2]) + report_log("1", [1, 2]), log)
+
+
+class GenuineCompletion(unittest.TestCase):
+    def test_tab_lists_candidates(self):
+        if "genuine" not in PROGRAMS:
+            self.skipTest("no genuine catalogue")
+        # The words of the authors' names and the titles (columns 2 and 4),
+        # read here from the archive.
+        records = [line.rstrip(b"\r").decode("cp932") for line in genuine_lines()[1:] if line]
+        words = set()
+        for fields in csv.reader(records):
+            for value in (fields[1], fields[3]):
+                words.update(value.split())
+        candidates = [w for w in words if w.startswith("羅生")]
+        self.assertGreater(len(candidates), 1)
+        common = os.path.commonprefix(candidates)
+        self.assertGreater(len(common), 2)
+        hits = sum(common in r for r in records)
+        with tempfile.TemporaryDirectory() as home:
+            s = Session(PROGRAMS["genuine"], home, env={"VELMORA_HISTORY": "", "VELMORA_PAGER": ""},
+                        rows=40, columns=200)
+            s.type("羅生".encode(), TAB)  # completes what they share
+            s.type(TAB)                  # then lists them
+            s.wait_for(lambda: all(c.encode() in s.screen for c in candidates), "candidates listed")
+            s.type(ENTER)
+            s.type(CTRL_D)
+            status, err, log, _ = s.finish()
+        self.assertEqual((0, b""), (status, err))
+        self.assertTrue(log.startswith(sjis(common) + b"\r\n(1)"), log[:100])
+        self.assertTrue(log.endswith(b"%d" % hits + FOUND.replace(b"\n", b"\r\n")), log[-100:])
 
 
 class Paging(unittest.TestCase):
