@@ -337,6 +337,13 @@ class Paging(unittest.TestCase):
                     self.assertIn(console_report([0, 2]) + render([SECOND_PROMPT], True, False), s.screen)
                     self.assertEqual(report_log("ID", [0, 2]), log)
 
+    def test_pager_quit_early(self):
+        # A pager that reads a little and leaves: the rest is lost to the
+        # screen alone.
+        paged, screen, log = self.run_keywords(env={"VELMORA_PAGER": "head -c 10 >/dev/null"})
+        self.assertEqual(report_log("ID", [0, 2]) + report_log("山田", [2]), log)
+        self.assertIn(console_report([2]) + render([SECOND_PROMPT], True, False), screen)
+
     def test_pager_in_eucjp(self):
         if not locale_available("ja_JP.EUC-JP"):
             self.skipTest("no locale ja_JP.EUC-JP")
