@@ -62,10 +62,12 @@ std::function<std::vector<std::string>(const std::string&)> completer(const Reco
         std::unique_ptr<platform::TextConverter> from_terminal, to_terminal;
     };
     auto state = std::make_shared<State>();
-    state->from_terminal = platform::input_converter(encoding);
-    state->to_terminal = platform::output_converter(encoding);
-    return [state, &table, fold](const std::string& word) {
-        if (!state->completions) state->completions = std::make_unique<Completions>(table, fold);
+    return [state, &table, encoding, fold](const std::string& word) {
+        if (!state->completions) {  // at the first Tab, not at start
+            state->completions = std::make_unique<Completions>(table, fold);
+            state->from_terminal = platform::input_converter(encoding);
+            state->to_terminal = platform::output_converter(encoding);
+        }
         std::vector<std::string> shown;
         std::string cp932, text;
         if (!convert(state->from_terminal.get(), word, cp932)) return shown;

@@ -71,6 +71,7 @@ class Session:
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
         self.cwd = tempfile.mkdtemp(dir=home)
         self.screen = b""
+        self.lines = 0  # lines entered
         self.prompt_end = "ください".encode(dict(LOCALES)[lang])
         self.lock = threading.Lock()
 
@@ -110,13 +111,13 @@ class Session:
             return self.screen.count(self.prompt_end)
 
     def type(self, *keys):
-        """Types once the editor waits for a line; after Enter, waits for
-        the next prompt."""
-        self.wait_for(self.editing, "line editor")
-        before = self.prompts()
+        """Types once the editor waits for the next line: its prompt is on
+        the screen (so the line before has been taken), and the editor has
+        the terminal."""
+        self.wait_for(lambda: self.prompts() > self.lines and self.editing(), "line editor")
         os.write(self.master, b"".join(keys))
         if keys[-1] == ENTER:
-            self.wait_for(lambda: self.prompts() > before or self.proc.poll() is not None, "next prompt")
+            self.lines += 1
 
     def finish(self):
         """(exit status, standard error, log.txt or None, the terminal's
@@ -217,7 +218,7 @@ class Editing(unittest.TestCase):
         s.type("青".encode(), CTRL_C)
         status, _, log, modes = s.finish()
         self.assertEqual(-signal.SIGINT, status)
-        self.assertEqual(report_log("ID", [0, 2]), log)
+        self.assertEqual(report_log("ID", [0, 2]), log, s.screen)
         self.assertTrue(s.screen.endswith(ANSI[ORDINARY]), s.screen[-100:])
         self.assertTrue(modes[3] & termios.ICANON and modes[3] & termios.ECHO)
 
