@@ -50,7 +50,7 @@ int Pager::report(const RecordTable& table, const std::string& keyword, CConsole
                   Output* transcript) const {
     const platform::ScreenSize screen = platform::screen_size();
     bool fits = true;
-    if (!command_.empty() && screen.rows > 0 && screen.columns > 0) {
+    if (!command_.empty() && !failed_ && screen.rows > 0 && screen.columns > 0) {
         std::string shown;
         count_hits(table, keyword, &shown);
         // The prompt that follows, and the line typed after it, fit too.
@@ -67,7 +67,11 @@ int Pager::report(const RecordTable& table, const std::string& keyword, CConsole
         hits = search_and_report(table, keyword, paged_colours, paged, transcript);
     }
     // A pager that never started: the report on the console as ever (the
-    // transcript has it already).
-    if (!platform::finish_pager(pipe)) search_and_report(table, keyword, cnsl, console, nullptr);
+    // transcript has it already), and no more tries, which would each
+    // have the shell say again that there is no such command.
+    if (!platform::finish_pager(pipe)) {
+        failed_ = true;
+        search_and_report(table, keyword, cnsl, console, nullptr);
+    }
     return hits;
 }

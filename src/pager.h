@@ -36,4 +36,5 @@ private:
     std::string command_;
     platform::Colour colour_;
     platform::Encoding shown_as_;
+    mutable bool failed_ = false;  // the pager could not start: the console from then on
 };

@@ -331,12 +331,16 @@ class Paging(unittest.TestCase):
                     s = Session(PROGRAMS["fixture"], home, env=dict(env, VELMORA_HISTORY=""), args=args,
                                 rows=6, columns=300)
                     s.type(b"ID", ENTER)
+                    s.type(b"ID", ENTER)
                     s.type(CTRL_D)
                     status, err, log, _ = s.finish()
                     self.assertEqual(0, status)
                     self.assertFalse(os.path.exists(paged_file))
-                    self.assertIn(console_report([0, 2]) + render([SECOND_PROMPT], True, False), s.screen)
-                    self.assertEqual(report_log("ID", [0, 2]), log)
+                    shown = console_report([0, 2]) + render([SECOND_PROMPT], True, False)
+                    self.assertEqual(2, s.screen.count(shown))
+                    self.assertEqual(report_log("ID", [0, 2]) * 2, log)
+                    # The shell's word on a pager it cannot find, said once.
+                    self.assertLessEqual(err.count(b"\n"), 1 if "start" in name else 0, err)
 
     def test_pager_quit_early(self):
         # A pager that reads a little and leaves: the rest is lost to the
