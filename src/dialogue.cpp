@@ -57,9 +57,10 @@ void hint_utf8(const RecordTable& table, const std::string& keyword) {
     std::string cp932 = keyword;
     if (!from_utf8 || !to_cp932(*from_utf8, cp932)) return;
     const int hits = count_hits(table, cp932);
+    // The keyword is UTF-8: a Windows console is shown it as such.
     if (hits > 0)
-        fprintf(stderr, "velmora: \"%s\" found nothing as Shift-JIS, but read as UTF-8 it finds %d; "
-                "give --utf8 (-u) for UTF-8 keywords\n", keyword.c_str(), hits);
+        platform::write_typed_error("velmora: \"" + keyword + "\" found nothing as Shift-JIS, but read as UTF-8 it finds " +
+                                    std::to_string(hits) + "; give --utf8 (-u) for UTF-8 keywords\n");
 }
 
 // One keyword as typed: converted, logged, then searched unless it ends
