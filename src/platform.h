@@ -125,6 +125,31 @@ void restore_colours_on_interrupt(Colour colour);
 std::vector<std::string> arguments(int argc, char** argv);
 Encoding argument_encoding();
 
+// Files named by the user or kept by the program, their names in the
+// arguments' encoding (platform::arguments).
+// The whole of a file into `bytes`: 0, or an errno value (EISDIR for a
+// folder).
+int read_file(const std::string& path, std::string& bytes);
+// Where the program keeps what it downloads, without a final separator:
+// $XDG_DATA_HOME/velmora, else ~/.local/share/velmora (Windows:
+// %LOCALAPPDATA%\VELMORA); empty when the system names no such place.
+std::string data_folder();
+// Joins a folder and a file name with the system's separator.
+std::string path_in(const std::string& folder, const char* name);
+// Puts `bytes` under `folder`/`name`, creating the folder: written whole
+// into a temporary file beside it, then renamed over the old file, so that
+// the name always holds either the old file or the new one whole.  Returns
+// "" or why it could not.  `abandon` is asked just before the rename: true
+// leaves the old file in place.
+std::string install_file(const std::string& folder, const char* name, const std::string& bytes,
+                         bool (*abandon)());
+
+// From now on, SIGINT, SIGTERM and SIGHUP (Windows: a console control
+// event) do not end the program but are noted, for a long task to end
+// cleanly; interrupted() says whether one came.
+void note_interrupts();
+bool interrupted();
+
 using ConsoleHandle = void*;
 ConsoleHandle console_open();                       // standard output's handle
 void console_set_attribute(ConsoleHandle h, uint16_t attr);  // Colour::native
