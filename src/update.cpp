@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "catalogue_source.h"
 #include "download.h"
+#include "output.h"
 #include "platform.h"
 #include "records.h"
 #include "unpack.h"
@@ -68,6 +70,16 @@ long stall_seconds() {
     return seconds > 0 ? seconds : kStallSeconds;
 }
 
+// A path in the program's Shift-JIS, to be shown as its text is.
+std::string shown_path(const std::string& path) {
+    std::unique_ptr<platform::TextConverter> to_cp932 = platform::input_converter(platform::argument_encoding());
+    if (!to_cp932) return path;
+    std::string shown;
+    to_cp932->convert(path.data(), path.size(), shown);
+    to_cp932->finish(shown);
+    return shown;
+}
+
 int fail(const std::string& url, const std::string& why) {
     if (why == "interrupted")
         fprintf(stderr, "velmora: the update from %s was interrupted; the catalogue in use is unchanged\n", url.c_str());
@@ -79,7 +91,7 @@ int fail(const std::string& url, const std::string& why) {
 
 }  // namespace
 
-int run_update(const std::string& given_url) {
+int run_update(const std::string& given_url, Output& out) {
     const std::string url = given_url.empty() ? VELMORA_CATALOGUE_URL : given_url;
     const std::string folder = platform::data_folder();
     if (folder.empty()) return fail(url, "there is no data folder (neither XDG_DATA_HOME nor HOME is set)");
@@ -110,14 +122,14 @@ int run_update(const std::string& given_url) {
 
         const std::string path = platform::path_in(folder, kDownloadedName);
         std::string report = "had: " + edition_text(had.edition, before.records) +
-                             (had.path.empty() ? " (embedded)" : ", from " + had.path) + "\n";
-        report += "installed: " + edition_text(edition, after.records) + ", in " + path + "\n";
+                             (had.path.empty() ? " (embedded)" : ", from " + shown_path(had.path)) + "\n";
+        report += "installed: " + edition_text(edition, after.records) + ", in " + shown_path(path) + "\n";
         report += "works: " + std::to_string(missing_from(after.works, before.works)) + " added, " +
                   std::to_string(missing_from(before.works, after.works)) + " removed\n";
         if (!prefer_downloaded(edition, embedded_edition()))
-            report += "the embedded catalogue is as new, and runs search it; --catalogue=" + path +
+            report += "the embedded catalogue is as new, and runs search it; --catalogue=" + shown_path(path) +
                       " searches this one\n";
-        fwrite(report.data(), 1, report.size(), stdout);
+        out.write(report);
     } catch (const std::bad_alloc&) {
         return fail(url, "out of memory");
     }
