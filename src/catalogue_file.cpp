@@ -59,56 +59,37 @@ bool archive_edition(const unsigned char* bytes, size_t size, Edition& edition) 
 }
 
 std::string utf8_catalogue_to_cp932(const char* in, size_t n, std::string& out) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(in);
-    const unsigned char* const end = p + n;
-    // Written through a small buffer: most characters are a byte or two.
-    char buf[4096];
-    size_t used = 0;
+    const char* p = in;
+    const char* const end = in + n;
     size_t line = 1;
     out.clear();
     out.reserve(n + n / 16);
     while (p < end) {
-        if (used > sizeof buf - 16) {
-            out.append(buf, used);
-            used = 0;
-        }
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            if (c == '\n') {
-                ++line;
-                if (used ? buf[used - 1] != '\r' : (out.empty() || out.back() != '\r')) buf[used++] = '\r';
-            }
-            buf[used++] = static_cast<char>(c);
+        // Runs of ASCII but the line feed as they stand.
+        const char* run = p;
+        while (run < end && static_cast<unsigned char>(*run) < 0x80 && *run != '\n') ++run;
+        out.append(p, run);
+        p = run;
+        if (p == end) break;
+        if (*p == '\n') {
+            if (out.empty() || out.back() != '\r') out += '\r';
+            out += '\n';
+            ++line;
             ++p;
             continue;
         }
-        // The sequence's length and the least each length may encode:
-        // anything shorter, longer, cut or a surrogate is not UTF-8.
-        const int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-        uint32_t cp = len == 4 ? c & 7u : len == 3 ? c & 15u : c & 31u;
-        bool valid = len != 0 && c < 0xF5 && end - p >= len;
-        for (int i = 1; valid && i < len; ++i) {
-            valid = (p[i] & 0xC0) == 0x80;
-            cp = cp << 6 | (p[i] & 0x3Fu);
-        }
-        if (valid && ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) ||
-                      (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
-            valid = false;
-        if (!valid) {
+        size_t len = 0;
+        const char32_t cp = utf8::decode(p, static_cast<size_t>(end - p), len);
+        if (cp == cp932::kNone) {
             out.clear();
             return "invalid UTF-8 in line " + std::to_string(line);
         }
         p += len;
-        char sjis[2];
-        const int made = cp932::encode(cp, sjis);
-        if (made) {
-            memcpy(buf + used, sjis, made);
-            used += made;
-        } else {
-            used += snprintf(buf + used, 16, "&#%u;", static_cast<unsigned>(cp));
+        if (!cp932::encode(cp, out)) {
+            char mark[16];
+            out.append(mark, static_cast<size_t>(snprintf(mark, sizeof mark, "&#%u;", static_cast<unsigned>(cp))));
         }
     }
-    out.append(buf, used);
     return "";
 }
 
