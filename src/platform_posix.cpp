@@ -289,18 +289,21 @@ int read_file(const std::string& path, std::string& bytes) {
     struct stat st{};
     int err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
     if (!err) {
-        // A size of 0 may be a file the system makes as it is read.
+        // The size the system gives, then whatever more comes (a size of 0
+        // may be a file the system makes as it is read).
         bytes.clear();
         bytes.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
         size_t got = 0;
+        char more[1 << 14];
         for (;;) {
-            if (got == bytes.size()) bytes.resize(got ? got * 2 : 1 << 16);
-            const ssize_t n = read(fd, &bytes[got], bytes.size() - got);
+            const bool full = got == bytes.size();
+            const ssize_t n = full ? read(fd, more, sizeof more) : read(fd, &bytes[got], bytes.size() - got);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 err = n < 0 ? errno : 0;
                 break;
             }
+            if (full) bytes.append(more, static_cast<size_t>(n));
             got += static_cast<size_t>(n);
         }
         bytes.resize(got);
