@@ -1,5 +1,6 @@
 // WinHTTP, which every Windows has: the system's proxy settings, its
 // certificate store, and redirections followed (never from HTTPS to HTTP).
+#include <winsock2.h>
 #include <windows.h>
 #include <winhttp.h>
 
@@ -26,11 +27,15 @@ struct Handle {
 
 std::string why(DWORD err, long stall_seconds) {
     switch (err) {
-    case ERROR_WINHTTP_TIMEOUT: return "no answer for " + std::to_string(stall_seconds) + " seconds";
+    case ERROR_WINHTTP_TIMEOUT:
+    case WSAETIMEDOUT: return "no answer for " + std::to_string(stall_seconds) + " seconds";
+    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE: return "the server's answer is not HTTP";
     case ERROR_WINHTTP_NAME_NOT_RESOLVED: return "the server's name is not known";
     case ERROR_WINHTTP_CANNOT_CONNECT: return "cannot connect to the server";
     case ERROR_WINHTTP_CONNECTION_ERROR: return "the connection to the server was lost";
     case ERROR_WINHTTP_SECURE_FAILURE: return "the server's certificate is not trusted";
+    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+        return "no secure connection could be made (the server's certificate may not be trusted)";
     case ERROR_WINHTTP_UNRECOGNIZED_SCHEME:
     case ERROR_WINHTTP_INVALID_URL: return "not an http or https address";
     case ERROR_WINHTTP_REDIRECT_FAILED: return "a redirection the program does not follow";
@@ -65,6 +70,8 @@ std::string download(const std::string& url, std::string& body, const DownloadLi
                                       WINHTTP_DEFAULT_ACCEPT_TYPES,
                                       parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0));
     if (!request.h) return why(GetLastError(), s);
+    DWORD wait = static_cast<DWORD>(ms);
+    WinHttpSetOption(request.h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &wait, sizeof wait);
     if (!WinHttpSendRequest(request.h, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
         !WinHttpReceiveResponse(request.h, nullptr))
         return interrupted() ? "interrupted" : why(GetLastError(), s);

@@ -129,13 +129,20 @@ class Update(harness.RunTestCase):
         self.env.update(XDG_DATA_HOME=os.path.join(self.dir, "data"), HOME=os.path.join(self.dir, "home"),
                         VELMORA_TIMEOUT="2", NO_PROXY="127.0.0.1", WINEDEBUG="-all")
         if self.wine:
-            # The Windows program keeps its data in %LOCALAPPDATA%\VELMORA.
-            self.folder = os.path.join(self.dir, "data", "VELMORA")
+            # The Windows program keeps its data in %LOCALAPPDATA%\VELMORA,
+            # which wine sets to the profile of the user it is told: a user
+            # of this test's own, in the runner's prefix.
+            user = "velmora-" + os.path.basename(self.dir).split("-")[-1]
+            self.env.update(USER=user, LOGNAME=user)
+            self.profile = os.path.join(wine_prefix(harness.PROGRAM), "drive_c", "users", user)
+            self.folder = os.path.join(self.profile, "AppData", "Local", "VELMORA")
             self.file = os.path.join(self.folder, "list_person_all.zip")
-            self.env["LOCALAPPDATA"] = "Z:" + os.path.join(self.dir, "data").replace("/", "\\")
+            self.windows_file = "C:\\users\\%s\\AppData\\Local\\VELMORA\\list_person_all.zip" % user
 
     def tearDown(self):
         shutil.rmtree(self.dir)
+        if self.wine:
+            shutil.rmtree(self.profile, ignore_errors=True)
 
     def run_program(self, *args, env=None, stdin=b""):
         return subprocess.run(self.program() + list(args), input=stdin, stdout=subprocess.PIPE,
@@ -152,7 +159,7 @@ class Update(harness.RunTestCase):
         return sorted(os.listdir(self.folder)) if os.path.isdir(self.folder) else []
 
     def shown_file(self):
-        return ("Z:" + self.file.replace("/", "\\")) if self.wine else self.file
+        return self.windows_file if self.wine else self.file
 
     def test_a_newer_edition_is_installed_and_searched(self):
         result = self.update("/new.zip")
@@ -238,8 +245,6 @@ class Update(harness.RunTestCase):
         self.assertFailed(subprocess.CompletedProcess([], proc.returncode, out, err), "was interrupted;")
 
     def test_https_with_a_certificate_trusted_explicitly(self):
-        if self.wine:
-            self.skipTest("WinHTTP trusts the system's certificate store alone")
         tls = tls_files(self.dir)
         if not tls:
             self.skipTest("no openssl")
@@ -252,6 +257,8 @@ class Update(harness.RunTestCase):
             self.assertEqual(untrusted.returncode, 1)
             self.assertIn(b"certificate", untrusted.stderr)
             self.assertFalse(os.path.exists(self.file))
+            if self.wine:
+                self.skipTest("WinHTTP trusts the system's certificate store alone: a refusal is all it shows")
             trusted = self.run_program(url, env=dict(self.env, CURL_CA_BUNDLE=tls[0]))
             self.assertEqual(trusted.returncode, 0, trusted.stderr)
             self.assertEqual(self.installed(), NEW)
@@ -273,6 +280,15 @@ class socket_closed:
 
     def __exit__(self, *args):
         pass
+
+
+def wine_prefix(program):
+    """The wine prefix the runner (the first word of the program) sets."""
+    with open(program[0]) as f:
+        for row in f:
+            if row.startswith("export WINEPREFIX="):
+                return row.split("=", 1)[1].split()[0].strip("'\"")
+    raise RuntimeError("no WINEPREFIX in " + program[0])
 
 
 def tls_files(directory):
