@@ -3,8 +3,8 @@
 // into a one-entry archive, so that both encodings are reached through
 // both paths.  Sanitizers catch reads outside the bytes; the checks below
 // catch a refusal that is no single line, a text accepted without its
-// labels or with a line feed alone, and any difference the one-shot
-// inflater makes.
+// labels or with a label line ending in LF alone, and any difference the
+// one-shot inflater makes.
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -41,7 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (!problem.empty()) return 0;
 
     check(label_line_problem(text).empty());
-    for (size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 1)) check(i > 0 && text[i - 1] == '\r');
+    // The label line ends in CR LF, whatever the file's line ends were.
+    const size_t lf = text.find('\n');
+    check(lf == std::string::npos || (lf > 0 && text[lf - 1] == '\r'));
     RecordTable table;
     load_records(text, table);
     check(table.n_num >= 1);
