@@ -2,6 +2,7 @@
 // and the dozens of libraries it needs would be mapped and relocated at
 // every start of the program, where nearly every run downloads nothing.
 #include <dlfcn.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -91,14 +92,16 @@ std::string download(const std::string& url, std::string& body, const DownloadLi
     Transfer t{&body, limits.max_bytes, false, isatty(STDERR_FILENO) == 1, false};
     body.clear();
     c.easy_setopt(h, CURLOPT_URL, url.c_str());
-    // HTTP and HTTPS only, redirections included (libcurl before 7.85 takes
-    // the older form).
-    if (c.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK) {
-        const long web = CURLPROTO_HTTP | CURLPROTO_HTTPS;
-        c.easy_setopt(h, static_cast<CURLoption>(181), web);  // CURLOPT_PROTOCOLS
-        c.easy_setopt(h, static_cast<CURLoption>(182), web);  // CURLOPT_REDIR_PROTOCOLS
+    // HTTP and HTTPS only, and a redirection never from HTTPS to HTTP
+    // (libcurl before 7.85 takes the older form of these options).
+    const bool secure = strncasecmp(url.c_str(), "https://", 8) == 0;
+    const char* redirect = secure ? "https" : "http,https";
+    if (c.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK) {
+        c.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, redirect);
     } else {
-        c.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        c.easy_setopt(h, static_cast<CURLoption>(181), long{CURLPROTO_HTTP | CURLPROTO_HTTPS});  // CURLOPT_PROTOCOLS
+        c.easy_setopt(h, static_cast<CURLoption>(182),  // CURLOPT_REDIR_PROTOCOLS
+                      secure ? long{CURLPROTO_HTTPS} : long{CURLPROTO_HTTP | CURLPROTO_HTTPS});
     }
     c.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     c.easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
