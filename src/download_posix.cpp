@@ -53,6 +53,7 @@ struct Transfer {
     bool too_large;
     bool progress;  // a line on standard error, a terminal
     bool shown;
+    curl_off_t shown_kb;  // what the line shows now
 };
 
 size_t take(char* data, size_t size, size_t count, void* user) {
@@ -69,7 +70,8 @@ size_t take(char* data, size_t size, size_t count, void* user) {
 int progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
     Transfer& t = *static_cast<Transfer*>(user);
     if (interrupted()) return 1;
-    if (t.progress && now > 0) {
+    if (t.progress && now > 0 && now / 1024 != t.shown_kb) {
+        t.shown_kb = now / 1024;
         char line[80];
         const int n = total > 0 ? snprintf(line, sizeof line, "\rdownloading: %lld of %lld KB ",
                                            static_cast<long long>(now / 1024), static_cast<long long>(total / 1024))
@@ -89,7 +91,7 @@ std::string download(const std::string& url, std::string& body, const DownloadLi
     if (c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return "libcurl could not start";
     CURL* h = c.easy_init();
     if (!h) return "libcurl could not start";
-    Transfer t{&body, limits.max_bytes, false, isatty(STDERR_FILENO) == 1, false};
+    Transfer t{&body, limits.max_bytes, false, isatty(STDERR_FILENO) == 1, false, -1};
     body.clear();
     c.easy_setopt(h, CURLOPT_URL, url.c_str());
     // HTTP and HTTPS only, and a redirection never from HTTPS to HTTP
