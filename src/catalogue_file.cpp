@@ -78,19 +78,26 @@ std::string utf8_catalogue_to_cp932(const char* in, size_t n, std::string& out) 
     const char* p = in;
     const char* const end = in + n;
     size_t line = 1;
-    out.clear();
-    out.reserve(n + n / 16);
+    // Written through a pointer into a buffer about as large as the input,
+    // grown when a mark or a CR needs more: a character or two at a time
+    // through std::string costs more than the conversion.
+    out.assign(n + n / 8 + 64, '\0');
+    char* o = &out[0];
+    char* limit = o + out.size();
     while (p < end) {
-        // Runs of ASCII but the line feed as they stand.
-        const char* run = p;
-        while (run < end && static_cast<unsigned char>(*run) < 0x80 && *run != '\n') ++run;
-        out.append(p, run);
-        p = run;
-        if (p == end) break;
-        if (*p == '\n') {
-            if (out.empty() || out.back() != '\r') out += '\r';
-            out += '\n';
-            ++line;
+        if (limit - o < 32) {
+            const size_t at = static_cast<size_t>(o - &out[0]);
+            out.resize(out.size() * 2);
+            o = &out[at];
+            limit = &out[0] + out.size();
+        }
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x80) {
+            if (c == '\n') {
+                if (o == &out[0] || o[-1] != '\r') *o++ = '\r';
+                ++line;
+            }
+            *o++ = static_cast<char>(c);
             ++p;
             continue;
         }
@@ -101,11 +108,10 @@ std::string utf8_catalogue_to_cp932(const char* in, size_t n, std::string& out) 
             return "invalid UTF-8 in line " + std::to_string(line);
         }
         p += len;
-        if (!cp932::encode(cp, out)) {
-            char mark[16];
-            out.append(mark, static_cast<size_t>(snprintf(mark, sizeof mark, "&#%u;", static_cast<unsigned>(cp))));
-        }
+        const size_t made = cp932::encode(cp, o);
+        o += made ? made : static_cast<size_t>(snprintf(o, 16, "&#%u;", static_cast<unsigned>(cp)));
     }
+    out.resize(static_cast<size_t>(o - &out[0]));
     return "";
 }
 
