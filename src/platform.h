@@ -35,6 +35,10 @@ bool is_terminal(FILE* f);
 // where it has one).
 const void* find_bytes(const void* hay, size_t hay_len, const void* needle, size_t needle_len);
 
+// The size from which an allocation of the program is one of its large
+// blocks (large_blocks.cpp).
+constexpr size_t kLargeBlock = size_t(1) << 20;
+
 // A block of n bytes, zero-filled, for one of the program's few large
 // allocations (the catalogue text, the record table), backed by large pages
 // where the system offers them: filled one small page at a time, a fresh
@@ -128,7 +132,8 @@ Encoding argument_encoding();
 // Files named by the user or kept by the program, their names in the
 // arguments' encoding (platform::arguments).
 // The whole of a file into `bytes`: 0, or an errno value (EISDIR for a
-// folder).
+// folder).  The bytes are held in a large block, however small the file:
+// a fresh block of small pages costs a fault per page, more than the read.
 int read_file(const std::string& path, std::string& bytes);
 // Where the program keeps what it downloads, without a final separator:
 // $XDG_DATA_HOME/velmora, else ~/.local/share/velmora (Windows:

@@ -292,6 +292,7 @@ int read_file(const std::string& path, std::string& bytes) {
         // The size the system gives, then whatever more comes (a size of 0
         // may be a file the system makes as it is read).
         bytes.clear();
+        bytes.reserve(std::max<size_t>(kLargeBlock, static_cast<size_t>(st.st_size) + 1));
         bytes.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
         size_t got = 0;
         char more[1 << 14];

@@ -396,6 +396,7 @@ int read_file(const std::string& path, std::string& bytes) {
     FILE* f = _wfopen(name.c_str(), L"rb");
     if (!f) return errno;
     bytes.clear();
+    bytes.reserve(kLargeBlock);
     char chunk[1 << 16];
     size_t n;
     while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
