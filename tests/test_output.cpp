@@ -63,6 +63,22 @@ TEST_P(LineEnds, EveryLineFeedBecomesCrLf) {
 
 INSTANTIATE_TEST_SUITE_P(Writes, LineEnds, ::testing::ValuesIn(kLineEnds));
 
+// The same writes with plain line feeds asked for: every byte as written.
+TEST(LineEnds, PlainLineFeedsStayAsWritten) {
+    for (const LineEndCase& c : kLineEnds) {
+        SCOPED_TRACE(c.what);
+        std::string mem, expected;
+        Output out(&mem);
+        out.plain_line_feeds();
+        for (const std::string& w : c.writes) {
+            out.write(w);
+            expected += w;
+        }
+        EXPECT_TRUE(out.flush());
+        EXPECT_EQ(mem, expected);
+    }
+}
+
 // More than one 64 KiB block, with line feeds at and around the block's
 // edges, in one write and in pieces whose ends fall at odd places.
 std::string big_text() {
