@@ -7,36 +7,23 @@
 
 namespace {
 
-constexpr uint32_t kReplacement = 0xFFFD;
-
 const char* const kHex = "0123456789abcdef";
-
-void append_utf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 void append_json_key(std::string& out, const std::string& key) {
     out += key;
     out += ':';
 }
 
+// Writes the line and empties it for the next.
+void write_line(Output& out, std::string& line) {
+    line += '\n';
+    out.write(line);
+    line.clear();
+}
+
 }  // namespace
 
-void append_json_code_point(std::string& out, uint32_t cp) {
+void append_json_code_point(std::string& out, char32_t cp) {
     switch (cp) {
     case '"': out += "\\\""; return;
     case '\\': out += "\\\\"; return;
@@ -53,24 +40,22 @@ void append_json_code_point(std::string& out, uint32_t cp) {
         out += kHex[cp & 0xF];
         return;
     }
-    // A surrogate or anything beyond Unicode has no UTF-8 form.
-    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = kReplacement;
-    append_utf8(out, cp);
+    utf8::encode(cp, out);
 }
 
 void append_json_string(std::string& out, const char* cp932, size_t n) {
-    const auto* s = reinterpret_cast<const unsigned char*>(cp932);
-    const auto* const end = s + n;
+    const char* const end = cp932 + n;
     out += '"';
-    while (s < end) {
+    for (const char* s = cp932; s < end;) {
         // Printable ASCII, most of many values, goes as it is.
-        if (*s >= 0x20 && *s < 0x80 && *s != '"' && *s != '\\') {
-            out += static_cast<char>(*s++);
+        const unsigned char c = static_cast<unsigned char>(*s);
+        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+            out += *s++;
             continue;
         }
-        const cp932::Decoded d = cp932::decode(s, static_cast<size_t>(end - s));
-        append_json_code_point(out, d.valid ? d.code_point : kReplacement);
-        s += d.length;
+        size_t len;
+        append_json_code_point(out, cp932::decode(s, static_cast<size_t>(end - s), len));
+        s += len;
     }
     out += '"';
 }
@@ -141,4 +126,50 @@ void append_record_fields(std::string& out, Separated how, const std::string& fi
         out += separator;
         if (const char* v = rec->str[j]) append_field(out, how, v, strlen(v));
     }
+}
+
+void JsonReport::hit(int number, const data* labels, const data* rec) {
+    if (counts_only_) return;
+    if (labels != keys_of_) {
+        keys_ = json_keys(labels);
+        keys_of_ = labels;
+    }
+    append_json_hit(line_, keys_, keyword_, number, rec);
+    write_line(out_, line_);
+}
+
+void JsonReport::count(int hits) {
+    append_json_count(line_, keyword_, hits);
+    write_line(out_, line_);
+}
+
+SeparatedReport::SeparatedReport(Output& out, Separated how, bool counts_only, const data* labels, bool header)
+    : out_(out), how_(how), counts_only_(counts_only) {
+    if (!header) return;
+    const char separator = how == Separated::csv ? ',' : '\t';
+    line_ = "keyword";
+    if (counts_only) {
+        line_ += separator;
+        line_ += "count";
+    } else {
+        for (int j = 0; j < kColumns; ++j) {
+            line_ += separator;
+            if (const char* label = labels ? labels->str[j] : nullptr) append_field(line_, how, label, strlen(label));
+        }
+    }
+    write_line(out_, line_);
+}
+
+void SeparatedReport::hit(int, const data*, const data* rec) {
+    if (counts_only_) return;
+    append_record_fields(line_, how_, keyword_, rec);
+    write_line(out_, line_);
+}
+
+void SeparatedReport::count(int hits) {
+    if (!counts_only_) return;
+    append_field(line_, how_, keyword_);
+    line_ += how_ == Separated::csv ? ',' : '\t';
+    line_ += std::to_string(hits);
+    write_line(out_, line_);
 }

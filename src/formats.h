@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "output.h"
 #include "records.h"
+#include "search.h"
 
 // A code point inside a JSON string, in UTF-8: the quotation mark, the
 // reverse solidus and the control characters U+0000 to U+001F escaped,
-// everything else as its own UTF-8 bytes.
-void append_json_code_point(std::string& out, uint32_t cp);
+// everything else as its own UTF-8 bytes (cp932::kNone as U+FFFD).
+void append_json_code_point(std::string& out, char32_t cp);
 
 // CP932 text as a JSON string, quotation marks included, in UTF-8.  A byte
 // that starts no character, and a character Unicode lacks, become U+FFFD,
@@ -53,3 +55,44 @@ inline void append_field(std::string& out, Separated how, const std::string& s) 
 // A line of fields without its line end: `first`, then columns 0 to 13
 // of `rec` (a missing value is an empty field).
 void append_record_fields(std::string& out, Separated how, const std::string& first, const data* rec);
+
+// The reports of these formats.  Each writes whole lines to `out`, whose
+// line ends and encoding the caller has set up; `counts_only` (--count)
+// leaves out the hits.  A query's keyword is the line begin() is given,
+// so a query of several keywords is one keyword here.
+
+// JSON Lines: a line for each hit, then one for the query's count.
+class JsonReport : public Report {
+public:
+    JsonReport(Output& out, bool counts_only) : out_(out), counts_only_(counts_only) {}
+    void begin(const std::string& line) override { keyword_ = line; }
+    void hit(int number, const data* labels, const data* rec) override;
+    void count(int hits) override;
+
+private:
+    Output& out_;
+    bool counts_only_;
+    std::string keyword_;
+    const data* keys_of_ = nullptr;  // the labels `keys_` were made from
+    std::vector<std::string> keys_;
+    std::string line_;
+};
+
+// CSV or TSV: a header line at once (with `header`): "keyword" and the
+// labels, or "keyword" and "count"; then a line for each hit (the keyword,
+// then the 14 values), or for each query's count (the keyword, then the
+// count).
+class SeparatedReport : public Report {
+public:
+    SeparatedReport(Output& out, Separated how, bool counts_only, const data* labels, bool header = true);
+    void begin(const std::string& line) override { keyword_ = line; }
+    void hit(int number, const data* labels, const data* rec) override;
+    void count(int hits) override;
+
+private:
+    Output& out_;
+    Separated how_;
+    bool counts_only_;
+    std::string keyword_;
+    std::string line_;
+};

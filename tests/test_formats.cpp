@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cp932.h"
 #include "formats.h"
 #include "records.h"
 
@@ -49,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"brackets of the screen layout", "\x81y\x81z", "\"\xE3\x80\x90\xE3\x80\x91\""}));
 
 struct CodePoint {
-    uint32_t cp;
+    char32_t cp;
     std::string out;
 };
 
@@ -57,12 +58,12 @@ TEST(JsonCodePoints, EscapedOrUtf8) {
     const CodePoint cases[] = {
         {0x22, "\\\""}, {0x5C, "\\\\"}, {0x2F, "/"}, {0x1B, "\\u001b"}, {0xA5, "\xC2\xA5"},
         {0x3042, "\xE3\x81\x82"}, {0x2028, "\xE2\x80\xA8"}, {0x1F600, "\xF0\x9F\x98\x80"},
-        {0xD800, kBad}, {0x110000, kBad},
+        {cp932::kNone, kBad},
     };
     for (const CodePoint& c : cases) {
         std::string out;
         append_json_code_point(out, c.cp);
-        EXPECT_EQ(out, c.out) << std::hex << c.cp;
+        EXPECT_EQ(out, c.out) << std::hex << static_cast<uint32_t>(c.cp);
     }
 }
 

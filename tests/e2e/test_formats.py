@@ -190,8 +190,11 @@ class ReadBack(Run):
         self.assertEqual(titles, expected)
         self.assertEqual([(o["keyword"], o["count"]) for o in objects if "count" in o],
                          [(text(k), len(hits(k))) for k in WORDS])
-        # The label line's missing last label: keyed by its column.
-        self.assertIsNone(objects[0]["column14"])
+        # The label line, hit by ID, lacks its last label and value: keyed
+        # by its column, null.
+        label_line = next(o for o in objects if o["keyword"] == "ID" and o.get("hit") == 1)
+        self.assertEqual(label_line["人物ID"], "人物ID")
+        self.assertIsNone(label_line["column14"])
 
     def test_csv_parses(self):
         result = self.run_with(["--format=csv", "公開", ","])
