@@ -149,6 +149,16 @@ def main():
             lines.append(line(f"unzip_to_file/{kind}", medians[f"unzip_to_file/{kind}"] * 1e3, "ms"))
         versus(lines, medians, "session_every_to_file", "unzip_to_file", 2.0)
 
+        # The same hits for programs: JSON Lines against the screen's text,
+        # neither keeping a transcript.
+        medians = compare(args.runs, [
+            ("every_as_text_to_file", [program, "--no-log"], path("every.in"), path("every.txt"), None),
+            ("every_as_json_to_file", [program, "--format=json"], path("every.in"), path("every.json"), None),
+        ])
+        for kind in ("wall", "cpu"):
+            lines.append(line(f"every_as_text_to_file/{kind}", medians[f"every_as_text_to_file/{kind}"] * 1e3, "ms"))
+        versus(lines, medians, "every_as_json_to_file", "every_as_text_to_file", 2.0)
+
         rss = peak_resident([program], path("every.in"), path("every.out"), work)
         lines.append(line("catalogue_text", text_size / 2**20, "MiB"))
         lines.append(line("peak_rss", rss / 2**20, "MiB", rss / text_size, "catalogue_text", 4.0))
