@@ -88,13 +88,14 @@ int main(int argc, char** argv) {
     // for the help; a console that takes text through calls of its own is
     // written and read that way (what is typed there arrives in UTF-8);
     // redirected, the bytes are the program's own.
-    // Output for programs has no colour, and JSON is UTF-8 bytes wherever
-    // it goes, a console included.
-    const bool for_programs = options.format != Format::text || options.count;
+    // Hits written for programs have no colour, and JSON is UTF-8 bytes
+    // wherever it goes, a console included.
+    const bool for_programs =
+        options.action == Options::Action::dialogue && (options.format != Format::text || options.count);
+    const bool json = for_programs && options.format == Format::json;
     const bool on_terminal = platform::is_terminal(stdout);
-    std::unique_ptr<platform::TextSink> sink =
-        options.format == Format::json ? nullptr : platform::console_output();
-    const bool converted = !sink && options.format != Format::json &&
+    std::unique_ptr<platform::TextSink> sink = json ? nullptr : platform::console_output();
+    const bool converted = !sink && !json &&
                            (on_terminal || options.utf8 || options.action != Options::Action::dialogue);
     const platform::Colour colour =
         for_programs ? platform::Colour::none : platform::stdout_colour(options.colour);

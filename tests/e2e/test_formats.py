@@ -179,6 +179,15 @@ class Formats(Run):
         self.check(self.run_with(["--utf8", "--format=json"] + ARGS), expected_output("json", False, WORDS))
 
 
+class OtherActions(Run):
+    def test_help_and_version_as_ever(self):
+        for action in ("--help", "--version"):
+            plain = self.run_with([action])
+            for options in (["--format=json"], ["--format=tsv", "--count"], ["--no-log"]):
+                with self.subTest(" ".join(options + [action])):
+                    self.assertSameBytes(self.run_with(options + [action]).stdout, plain.stdout, "standard output")
+
+
 class ReadBack(Run):
     """What a program reading the output gets."""
 
