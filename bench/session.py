@@ -65,7 +65,7 @@ def failure(name, status, stdout_path=None, expect=None):
     if expect is not None:
         with open(stdout_path, "rb") as f:
             if expect not in f.read():
-                return f"{name} output lacks {expect!r}"
+                return f"{name} output lacks the line {expect.decode('cp932').strip()!r}"
     return None
 
 
@@ -104,21 +104,22 @@ def compare(runs, sides, failures):
     return {name: statistics.median(t) for name, t in times.items()}
 
 
-def versus(lines, medians, name, baseline, target=None):
+def versus(lines, medians, name, baseline, target, failures):
     """Lines for name's wall and CPU times against baseline's (which have
-    their own lines already when there is no target)."""
+    their own lines already); a side with a failed run misses its target."""
+    failed = any(f and f.split()[0] in (name, baseline) for f in failures)
     for kind in ("wall", "cpu"):
         n, b = f"{name}/{kind}", f"{baseline}/{kind}"
-        lines.append(line(n, medians[n] * 1e3, "ms", medians[n] / medians[b], b, target))
+        lines.append(line(n, medians[n] * 1e3, "ms", medians[n] / medians[b], b, target, failed))
 
 
-def line(name, value, unit, ratio=None, baseline=None, target=None):
+def line(name, value, unit, ratio=None, baseline=None, target=None, failed=False):
     text = f"{name}: {value:.{1 if unit == 'ms' else 2}f} {unit}"
     if ratio is None:
         return text + " (baseline)"
     text += f" ({ratio:.2f} x {baseline}"
     if target is not None:
-        text += f", target <= {target:g}: {'met' if ratio <= target else 'missed'}"
+        text += f", target <= {target:g}: {'met' if ratio <= target and not failed else 'missed'}"
     return text + ")"
 
 
@@ -180,8 +181,8 @@ def main():
         for name in ("floor", "unzip_grep"):
             for kind in ("wall", "cpu"):
                 lines.append(line(f"{name}/{kind}", medians[f"{name}/{kind}"] * 1e3, "ms"))
-        versus(lines, medians, "session_one_keyword", "floor", 1.5)
-        versus(lines, medians, "session_one_keyword", "unzip_grep", 0.4)
+        versus(lines, medians, "session_one_keyword", "floor", 1.5, failures)
+        versus(lines, medians, "session_one_keyword", "unzip_grep", 0.4, failures)
 
         medians = compare(args.runs, [
             ("session_every_to_file", [program], path("every.in"), path("every.out"), None, count_line(EVERY)),
@@ -189,12 +190,13 @@ def main():
         ], failures)
         for kind in ("wall", "cpu"):
             lines.append(line(f"unzip_to_file/{kind}", medians[f"unzip_to_file/{kind}"] * 1e3, "ms"))
-        versus(lines, medians, "session_every_to_file", "unzip_to_file", 2.0)
+        versus(lines, medians, "session_every_to_file", "unzip_to_file", 2.0, failures)
 
-        rss = peak_resident("session_every_to_file", [program], path("every.in"), path("every.out"),
+        rss = peak_resident("peak_rss", [program], path("every.in"), path("every.out"),
                             count_line(EVERY), work, failures)
         lines.append(line("catalogue_text", text_size / 2**20, "MiB"))
-        lines.append(line("peak_rss", rss / 2**20, "MiB", rss / text_size, "catalogue_text", 4.0))
+        lines.append(line("peak_rss", rss / 2**20, "MiB", rss / text_size, "catalogue_text", 4.0,
+                          any(f and f.startswith("peak_rss ") for f in failures)))
         os.chdir(here)
 
     if args.scale:
