@@ -51,6 +51,7 @@ def author(rng, people, books, publishers, editions):
 
 
 def line(rng, n, shared, people, titles, publishers, dates):
+    """The 14 values of line n as written, quotes and all."""
     person_id, person, typist, book, publisher, edition = shared
     title = rng.choice(titles)
     if n % 4 == 1:
