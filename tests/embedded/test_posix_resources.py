@@ -53,7 +53,7 @@ class Elf:
         for vaddr, filesz, offset in self.loads:
             if vaddr <= address < vaddr + filesz:
                 return offset + address - vaddr
-        raise AssertionError("address %#x is in no part of the file" % address)
+        raise AssertionError("address %#x is in none of the segments the file loads" % address)
 
     def pointer(self, address):
         if address in self.relocated:
