@@ -197,8 +197,18 @@ TYPED_KEYWORDS = [
 ]
 
 
-class FixtureOnTerminal(unittest.TestCase):
+def missing(what):
+    """A prerequisite that is not there: the case is skipped, but in CI
+    (CI=true) that is a failure."""
+    if os.environ.get("CI") == "true":
+        raise AssertionError(what)
+    raise unittest.SkipTest(what)
+
+
+class TerminalCase(unittest.TestCase):
     def check(self, typed_keywords, stdin_tty, stdout_tty, env, utf8_screen, colour, args=()):
+        """A run of the fixture program that types typed_keywords, shows
+        them as utf8_screen says (see render) and ends with "end"."""
         typed = b" ".join(t for t, _, _ in typed_keywords) + b"\nend\n"
         out, err, log, status = run(PROGRAMS["fixture"], typed, stdin_tty, stdout_tty, env, args=args)
         console, want_log = expected_run(catalogue.RECORDS, [(w, h) for _, w, h in typed_keywords])
@@ -210,20 +220,15 @@ class FixtureOnTerminal(unittest.TestCase):
         for t in rejected:
             self.assertIn(b'"' + t + b'"', err)
 
-    def test_terminal_both_ways(self):
-        # name, environment, colour expected
-        for name, env, colour in [
-            ("colour", {}, True),
-            ("NO_COLOR set", {"NO_COLOR": "1"}, False),
-            ("NO_COLOR empty", {"NO_COLOR": ""}, True),
-            ("TERM dumb", {"TERM": "dumb"}, False),
-        ]:
-            with self.subTest(name):
-                self.check(TYPED_KEYWORDS, True, True, env, True, colour)
 
-    def test_colour_and_utf8_options_on_a_terminal(self):
+class FixtureOnTerminal(TerminalCase):
+    def test_colour_choices_on_a_terminal(self):
         # name, options, environment, colour expected
         for name, args, env, colour in [
+            ("colour", [], {}, True),
+            ("NO_COLOR set", [], {"NO_COLOR": "1"}, False),
+            ("NO_COLOR empty", [], {"NO_COLOR": ""}, True),
+            ("TERM dumb", [], {"TERM": "dumb"}, False),
             ("--color=never", ["--color=never"], {}, False),
             ("--color=always over NO_COLOR", ["--color=always"], {"NO_COLOR": "1"}, True),
             ("--colour=always over TERM=dumb", ["--colour=always"], {"TERM": "dumb"}, True),
@@ -244,17 +249,14 @@ class FixtureOnTerminal(unittest.TestCase):
         self.check(keywords, False, True, {}, True, True)
 
 
-def locale_available(name):
-    """Whether the C library has the locale; its absence fails in CI."""
+def need_locale(name):
+    """Skips the case where the C library lacks the locale (see missing)."""
     def canonical(n):
         lang, _, codeset = n.partition(".")
         return lang + "." + codeset.lower().replace("-", "").replace("_", "")
     names = subprocess.run(["locale", "-a"], stdout=subprocess.PIPE, text=True, errors="replace").stdout.split()
-    if canonical(name) in {canonical(n) for n in names}:
-        return True
-    if os.environ.get("CI") == "true":
-        raise AssertionError("locale %s is missing (scripts/dev.sh test makes it)" % name)
-    return False
+    if canonical(name) not in {canonical(n) for n in names}:
+        missing("no locale %s (scripts/dev.sh test makes it)" % name)
 
 
 # Each locale: LANG, how CP932 text reaches its terminal, how it types.
@@ -271,30 +273,21 @@ LOCALES = [
 LOCALE_KEYWORDS = [("青空", [1]), ("ｶﾀｶﾅ", [1]), ("ID", [0, 2]), ("山田", [2]), ("café", None)]
 
 
-class LocaleTerminals(unittest.TestCase):
+class LocaleTerminals(TerminalCase):
     def test_each_locale_both_ways(self):
         for lang, shown, typing in LOCALES:
             with self.subTest(lang):
-                if not locale_available(lang):
-                    self.skipTest("no locale " + lang)
+                need_locale(lang)
                 keywords = [(w.encode(typing), sjis(w) if hits is not None else None, hits or [])
                             for w, hits in LOCALE_KEYWORDS
                             if typing != "cp932" or hits is not None]
-                typed = b" ".join(t for t, _, _ in keywords) + b"\nend\n"
-                out, err, log, status = run(PROGRAMS["fixture"], typed, env={"LANG": lang})
-                console, want_log = expected_run(catalogue.RECORDS, [(w, h) for _, w, h in keywords])
-                self.assertEqual(render(console, shown, True), out)
-                self.assertEqual(want_log, log)
-                self.assertEqual(0, status)
-                rejected = [t for t, w, _ in keywords if w is None]
-                self.assertEqual(len(rejected), err.count(b"\n"), err)
+                self.check(keywords, True, True, {"LANG": lang}, shown, True)
 
     def test_an_input_cut_inside_a_character(self):
         # A lone EUC-JP lead byte, then a whole keyword: only the first is refused.
+        need_locale("ja_JP.EUC-JP")
         out, err, log, status = run(PROGRAMS["fixture"], b"\xc0 \xc0\xc4\xb6\xf5\nend\n",
                                     env={"LANG": "ja_JP.EUC-JP"})
-        if not locale_available("ja_JP.EUC-JP"):
-            self.skipTest("no locale ja_JP.EUC-JP")
         self.assertEqual((1, 0), (err.count(b"\n"), status))
         self.assertEqual((sjis("青空\n") + log_hit(1, catalogue.RECORDS[0], catalogue.RECORDS[1])
                           + b"1" + FOUND + b"end\n").replace(b"\n", b"\r\n"), log)
@@ -309,7 +302,7 @@ class GenuineOnTerminal(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         if "genuine" not in PROGRAMS:
-            raise unittest.SkipTest("no genuine catalogue")
+            missing("no program around the genuine catalogue (../shared/catalogue/ beside the source tree)")
 
     def test_japanese_keywords_typed_in_utf8(self):
         lines = genuine_lines()
