@@ -1,5 +1,6 @@
 // The encoders of the formats for programs: JSON strings from CP932 bytes
 // of any kind, the keys of a hit object, CSV and TSV fields and lines.
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 
 #include "cp932.h"
 #include "formats.h"
+#include "options.h"
+#include "output.h"
 #include "records.h"
 
 namespace {
@@ -188,5 +191,73 @@ TEST(RecordFields, KeywordFirstThenFourteenValues) {
     EXPECT_EQ(csv, "k w,1,\"a,b\",,x\ty,,,,,,,,,,");
     EXPECT_EQ(tsv, "k w\t1\ta,b\t\tx y\t\t\t\t\t\t\t\t\t\t");
 }
+
+}  // namespace
+
+namespace {
+
+// The reports over a table of two records, the label line lacking its last
+// label (so its last one keeps the line's CR): what each writes for one
+// keyword with both hits, then one without.
+void report_run(Report& report) {
+    static std::string text =
+        "A,B,C,D,E,F,G,H,I,J,K,L,M\r\n1,x,\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"q,r\"\r\n";
+    static RecordTable table;
+    static bool loaded = (load_records(text, table), true);
+    (void)loaded;
+    report.begin("k w");
+    report.hit(1, table.data0[0], table.data0[0]);
+    report.hit(2, table.data0[0], table.data0[1]);
+    report.count(2);
+    report.begin("zzz");
+    report.count(0);
+}
+
+struct ReportCase {
+    const char* what;
+    Format format;
+    bool count;
+    std::string expected;
+};
+
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.what; }
+
+class Reports : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(Reports, WholeLines) {
+    const ReportCase& c = GetParam();
+    std::string mem;
+    {
+        Output out(&mem);
+        if (c.format != Format::csv) out.plain_line_feeds();
+        std::unique_ptr<Report> report;
+        if (c.format == Format::json) report = std::make_unique<JsonReport>(out, c.count);
+        else report = std::make_unique<SeparatedReport>(out, c.format == Format::csv ? Separated::csv : Separated::tsv,
+                                                        c.count, nullptr, c.format != Format::text);
+        report_run(*report);
+    }
+    EXPECT_EQ(mem, c.expected);
+}
+
+const std::string kJsonLabels =
+    "\"A\":\"A\",\"B\":\"B\",\"C\":\"C\",\"D\":\"D\",\"E\":\"E\",\"F\":\"F\",\"G\":\"G\",\"H\":\"H\",\"I\":\"I\","
+    "\"J\":\"J\",\"K\":\"K\",\"L\":\"L\",\"M\\r\":\"M\\r\",\"column14\":null";
+const std::string kJsonRecord =
+    "\"A\":\"1\",\"B\":\"x\",\"C\":\"\",\"D\":\"\",\"E\":\"\",\"F\":\"\",\"G\":\"\",\"H\":\"\",\"I\":\"\","
+    "\"J\":\"\",\"K\":\"\",\"L\":\"\",\"M\\r\":\"\",\"column14\":\"q,r\"";
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, Reports,
+    ::testing::Values(
+        ReportCase{"json", Format::json, false,
+                   "{\"keyword\":\"k w\",\"hit\":1," + kJsonLabels + "}\n{\"keyword\":\"k w\",\"hit\":2," + kJsonRecord +
+                       "}\n{\"keyword\":\"k w\",\"count\":2}\n{\"keyword\":\"zzz\",\"count\":0}\n"},
+        ReportCase{"json counts", Format::json, true,
+                   "{\"keyword\":\"k w\",\"count\":2}\n{\"keyword\":\"zzz\",\"count\":0}\n"},
+        ReportCase{"csv (a header without labels here)", Format::csv, false,
+                   "keyword,,,,,,,,,,,,,,\r\nk w,A,B,C,D,E,F,G,H,I,J,K,L,\"M\r\",\r\nk w,1,x,,,,,,,,,,,,\"q,r\"\r\n"},
+        ReportCase{"csv counts", Format::csv, true, "keyword,count\r\nk w,2\r\nzzz,0\r\n"},
+        ReportCase{"tsv counts", Format::tsv, true, "keyword\tcount\nk w\t2\nzzz\t0\n"},
+        ReportCase{"counts alone: no header", Format::text, true, "k w\t2\nzzz\t0\n"}));
 
 }  // namespace
