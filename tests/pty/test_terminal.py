@@ -10,6 +10,7 @@ are built here from the program's documented formats and Python's own cp932
 codec, never taken from a run.
 """
 import codecs
+import json
 import os
 import re
 import signal
@@ -168,8 +169,10 @@ def run(program, typed, stdin_tty=True, stdout_tty=True, env=None, interrupt=Non
         out, err = proc.communicate(None if stdin_tty else typed, timeout=120)
         reader.join(timeout=30)
         os.close(master)
-        with open(os.path.join(cwd, "log.txt"), "rb") as f:
-            log = f.read()
+        log = None  # none written
+        if os.path.exists(os.path.join(cwd, "log.txt")):
+            with open(os.path.join(cwd, "log.txt"), "rb") as f:
+                log = f.read()
     return (b"".join(screen) if stdout_tty else out), err, log, proc.returncode
 
 
@@ -291,6 +294,61 @@ class LocaleTerminals(TerminalCase):
         self.assertEqual((1, 0), (err.count(b"\n"), status))
         self.assertEqual((sjis("青空\n") + log_hit(1, catalogue.RECORDS[0], catalogue.RECORDS[1])
                           + b"1" + FOUND + b"end\n").replace(b"\n", b"\r\n"), log)
+
+
+def csv_field(value):
+    return b'"' + value.replace(b'"', b'""') + b'"' if any(c in value for c in b',"\r\n') else value
+
+
+def json_text(value):
+    """CP932 bytes as the JSON strings hold them: a lead and a trail byte
+    are one character, U+FFFD where Unicode lacks it, as is a byte that
+    starts no character."""
+    out, i = "", 0
+    while i < len(value):
+        n = 2 if (0x81 <= value[i] <= 0x9F or 0xE0 <= value[i] <= 0xFC) and i + 1 < len(value) \
+            and 0x40 <= value[i + 1] <= 0xFC and value[i + 1] != 0x7F else 1
+        try:
+            out += value[i:i + n].decode("cp932")
+        except UnicodeDecodeError:
+            out += "\ufffd"
+        i += n
+    return out
+
+
+class FormatsOnTerminal(unittest.TestCase):
+    """Output for programs on a terminal: no colour; CSV and the counts in
+    the terminal's set, as text is; JSON in UTF-8 whatever the set; no
+    log.txt."""
+
+    WORDS = [("青空", [1]), ("ID", [0, 2])]
+
+    def check(self, lang, shown, typing, args, expected):
+        need_locale(lang)
+        typed = b" ".join(w.encode(typing) for w, _ in self.WORDS) + b"\nend\n"
+        out, err, log, status = run(PROGRAMS["fixture"], typed, env={"LANG": lang}, args=args)
+        self.assertEqual(shown(expected), out)
+        self.assertEqual((b"", None, 0), (err, log, status))
+
+    def test_each_format(self):
+        records = catalogue.RECORDS
+        csv = b",".join([b"keyword"] + [csv_field(v) for v in records[0]]) + b"\r\n" + b"".join(
+            b",".join([sjis(w)] + [csv_field(v) for v in records[r]]) + b"\r\n" for w, hits in self.WORDS for r in hits)
+        counts = b"".join(sjis(w) + b"\t%d\n" % len(hits) for w, hits in self.WORDS)
+        lines = []
+        for w, hits in self.WORDS:
+            for n, r in enumerate(hits, 1):
+                obj = {"keyword": w, "hit": n}
+                obj.update((json_text(records[0][j]), json_text(records[r][j])) for j in range(14))
+                lines.append(obj)
+            lines.append({"keyword": w, "count": len(hits)})
+        json_lines = b"".join(json.dumps(o, ensure_ascii=False, separators=(",", ":")).encode() + b"\n"
+                              for o in lines)
+        for lang, shown, typing in LOCALES[:2]:
+            for args, expected, conversion in [(["--format=csv"], csv, shown), (["--count"], counts, shown),
+                                               (["--format=json", "--color=always"], json_lines, shown_cp932)]:
+                with self.subTest(lang=lang, args=args):
+                    self.check(lang, conversion, typing, args, expected)
 
 
 def genuine_lines():
