@@ -44,6 +44,13 @@ LOST = [
      b"", EXPECTED.transcript(), STDOUT_LOST % os.strerror(errno.EBADF)),
     ("standard_output_full_and_standard_error_closed", 'exec "$@" >/dev/full 2>&-', None,
      b"", EXPECTED.transcript(), None),
+    # output for programs: the same status, and still no log.txt
+    ("json_to_a_full_disk", 'exec "$@" --format=json >/dev/full', None,
+     b"", None, STDOUT_LOST % os.strerror(errno.ENOSPC)),
+    ("csv_to_a_closed_standard_output", 'exec "$@" --format=csv >&-', None,
+     b"", None, STDOUT_LOST % os.strerror(errno.EBADF)),
+    ("json_with_a_log_file_on_a_full_disk", 'ln -s /dev/full run.log && exec "$@" --format=json --log=run.log',
+     None, None, None, "run.log is incomplete (%s)" % os.strerror(errno.ENOSPC)),
 ]
 
 
