@@ -87,9 +87,9 @@ int main(int argc, char** argv) {
     // A terminal shows and types its own encoding, and so does whoever asks
     // for the help; a console that takes text through calls of its own is
     // written and read that way (what is typed there arrives in UTF-8);
-    // redirected, the bytes are the program's own.
-    // Hits written for programs have no colour, and JSON is UTF-8 bytes
-    // wherever it goes, a console included.
+    // redirected, the bytes are the program's own.  Hits written for
+    // programs have no colour, and JSON is UTF-8 bytes wherever it goes, a
+    // console included.
     const bool for_programs =
         options.action == Options::Action::dialogue && (options.format != Format::text || options.count);
     const bool json = for_programs && options.format == Format::json;
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
         std::unique_ptr<Report> shown = hit_report(options, cnsl, console, table.data0[0]);
         TranscriptReport logged(transcript);
         BothReports report(*shown, fr ? &logged : nullptr);
-        const Session session{table,    Query{}, report, console, fr ? &transcript : nullptr, {typed.get(), typed_as},
+        const Session session{table, Query{}, report, console, fr ? &transcript : nullptr, {typed.get(), typed_as},
                               !for_programs};
         try {
             if (options.keywords.empty())
