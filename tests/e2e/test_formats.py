@@ -254,6 +254,11 @@ class Transcript(Run):
                 self.assertSameBytes(result.other, transcript(words), "run.log")
                 self.assertEqual(result.log, self.OLD, "log.txt")
 
+    def test_log_file_named_in_japanese(self):
+        result = self.run_with(["--format=json", "--log=記録.txt", "ID"], b"", self.old_log, "記録.txt")
+        self.assertSameBytes(result.other, transcript([b"ID"]), "記録.txt")
+        self.assertEqual((result.log, result.stderr, result.status), (self.OLD, b"", 0))
+
     def test_no_log(self):
         session = Session(fixtures.RECORDS).search(b"ID", hits(b"ID"))
         for options in (["--no-log"], ["--no-log", "--format=text"]):
