@@ -30,33 +30,35 @@ def bare(archive, out):
     return out
 
 
-def run(program, archive, scale_dir, text_size, work, runs, compare, versus):
-    """Appends to and returns the lines; `compare` and `versus` are
-    session.py's."""
+def run(program, archive, scale_dir, text_size, work, runs, expect, compare, versus, failures):
+    """Returns the lines; `expect` is what the end of a session of the rare
+    keyword must be, `compare`, `versus` and `failures` are session.py's."""
     lines = []
     copy = os.path.join(work, "copy.zip")
     shutil.copy(archive, copy)
     utf8 = os.path.join(work, "utf8.zip")
     utf8_edition(archive, utf8)
     stdin = os.path.join(work, "rare.in")
+    out = os.path.join(work, "catalogue.out")
     medians = compare(runs, [
-        ("session_one_keyword", [program], stdin, os.devnull, None),
-        ("session_catalogue_file", [program, "--catalogue=" + copy], stdin, os.devnull, None),
-        ("session_utf8_edition", [program, "--catalogue=" + utf8], stdin, os.devnull, None),
-    ])
-    versus(lines, medians, "session_catalogue_file", "session_one_keyword", 1.1)
-    versus(lines, medians, "session_utf8_edition", "session_catalogue_file", 2.0)
+        ("session_one_keyword", [program], stdin, out, None, expect),
+        ("session_catalogue_file", [program, "--catalogue=" + copy], stdin, out, None, expect),
+        ("session_utf8_edition", [program, "--catalogue=" + utf8], stdin, out, None, expect),
+    ], failures)
+    versus(lines, medians, "session_catalogue_file", "session_one_keyword", 1.1, failures)
+    versus(lines, medians, "session_utf8_edition", "session_catalogue_file", 2.0, failures)
 
     # Bare CSV catalogues of growing size: reading, loading and a search.
     before = None
     for factor, repeats in scale.SIZES:
         csv = bare(scale.archive(scale_dir, factor, text_size), os.path.join(scale_dir, f"catalogue-{factor}x.csv"))
         name = f"session_csv/{factor}x"
-        medians.update(compare(repeats, [(name, [program, "--catalogue=" + csv], stdin, os.devnull, None)]))
+        medians.update(compare(repeats, [(name, [program, "--catalogue=" + csv], stdin, os.devnull, None, None)],
+                               failures))
         if before is None:
             for kind in ("wall", "cpu"):
                 lines.append(f"{name}/{kind}: {medians[name + '/' + kind] * 1e3:.1f} ms (baseline)")
         else:
-            versus(lines, medians, name, before[1], 1.1 * factor / before[0])
+            versus(lines, medians, name, before[1], 1.1 * factor / before[0], failures)
         before = (factor, name)
     return lines

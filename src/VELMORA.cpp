@@ -13,6 +13,7 @@
 #include "catalogue_source.h"
 #include "cconsole.h"
 #include "dialogue.h"
+#include "formats.h"
 #include "messages.h"
 #include "options.h"
 #include "output.h"
@@ -68,6 +69,20 @@ platform::Encoding keyword_encoding(const Options& options, bool from_console) {
     return platform::is_terminal(stdin) ? platform::terminal_encoding() : platform::Encoding::cp932;
 }
 
+// How hits reach standard output, chosen once: the screen's layout, or a
+// format for programs.
+std::unique_ptr<Report> hit_report(const Options& options, CConsole& cnsl, Output& console, const data* labels) {
+    switch (options.format) {
+    case Format::json: return std::make_unique<JsonReport>(console, options.count);
+    case Format::csv: return std::make_unique<SeparatedReport>(console, Separated::csv, options.count, labels);
+    case Format::tsv: return std::make_unique<SeparatedReport>(console, Separated::tsv, options.count, labels);
+    case Format::text: break;
+    }
+    // The counts alone, with no header: each keyword, a tab and its count.
+    if (options.count) return std::make_unique<SeparatedReport>(console, Separated::tsv, true, labels, false);
+    return std::make_unique<ScreenReport>(cnsl, console);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,17 +95,27 @@ int main(int argc, char** argv) {
     // A terminal shows and types its own encoding, and so does whoever asks
     // for the help; a console that takes text through calls of its own is
     // written and read that way (what is typed there arrives in UTF-8);
-    // redirected, the bytes are the program's own.
+    // redirected, the bytes are the program's own.  Hits written for
+    // programs have no colour, and JSON is UTF-8 bytes wherever it goes, a
+    // console included.
+    const bool for_programs =
+        options.action == Options::Action::dialogue && (options.format != Format::text || options.count);
+    const bool json = for_programs && options.format == Format::json;
     const bool on_terminal = platform::is_terminal(stdout);
-    std::unique_ptr<platform::TextSink> sink = platform::console_output();
-    const bool converted = !sink && (on_terminal || options.utf8 || options.action != Options::Action::dialogue);
-    const platform::Colour colour = platform::stdout_colour(options.colour);
+    std::unique_ptr<platform::TextSink> sink = json ? nullptr : platform::console_output();
+    const bool converted = !sink && !json &&
+                           (on_terminal || options.utf8 || options.action != Options::Action::dialogue);
+    const platform::Colour colour =
+        for_programs ? platform::Colour::none : platform::stdout_colour(options.colour);
     platform::restore_colours_on_interrupt(colour);
     Output console(stdout, colour, on_terminal,
                    converted ? platform::output_converter(options.utf8 ? platform::Encoding::utf8
                                                                         : platform::terminal_encoding())
                              : nullptr,
                    std::move(sink));
+    // JSON Lines and TSV end their lines in LF alone, CSV in CR LF as its
+    // standard has it.
+    if (for_programs && options.format != Format::csv) console.plain_line_feeds();
     std::unique_ptr<platform::TextSource> keyboard = options.keywords.empty() ? platform::console_input() : nullptr;
     const platform::Encoding typed_as = keyword_encoding(options, keyboard != nullptr);
     std::unique_ptr<platform::TextConverter> typed = platform::input_converter(typed_as);
@@ -117,31 +142,44 @@ int main(int argc, char** argv) {
         split_records(console);
         console.write(version_text(source.edition, table.n_num, source.path));
     } else {
+        // The loading message and the total belong to the screen's dialogue.
         CConsole cnsl(console);
-        cnsl.SetColor(H_WHITE, H_RED);
-        console.write(msg::kLoading);
+        if (!for_programs) {
+            cnsl.SetColor(H_WHITE, H_RED);
+            console.write(msg::kLoading);
+        }
         zip_decode("list", source, console);
-        cnsl.SetColor(L_WHITE, L_BLACK);
-        console.write(msg::kBlanking);
+        if (!for_programs) {
+            cnsl.SetColor(L_WHITE, L_BLACK);
+            console.write(msg::kBlanking);
+        }
         split_records(console);
-        console.write("total: ");
-        console.number(table.n_num);
-        console.write("\n");
+        if (!for_programs) {
+            console.write("total: ");
+            console.number(table.n_num);
+            console.write("\n");
+        }
 
-        // Without a transcript the run goes on, console only, but ends with
-        // status 1: what should have been logged is lost.
-        FILE* fr = fopen("log.txt", "wb");
-        if (!fr) {
-            fprintf(stderr, "velmora: cannot create log.txt (%s); the keywords and hits are not logged\n",
-                    strerror(errno));
+        // The transcript goes to log.txt in the dialogue's own format, and
+        // to a file named by --log in any; output for programs never empties
+        // a log.txt nobody asked for.  Without a transcript that was asked
+        // for, the run goes on, console only, but ends with status 1: what
+        // should have been logged is lost.
+        const std::string log_name = options.log_file.empty() ? "log.txt" : options.log_file;
+        const bool logging = !options.no_log && (!options.log_file.empty() || !for_programs);
+        FILE* fr = logging ? platform::create_file(log_name) : nullptr;
+        if (logging && !fr) {
+            fprintf(stderr, "velmora: cannot create %s (%s); the keywords and hits are not logged\n",
+                    log_name.c_str(), strerror(errno));
             status = 1;
         }
         Output transcript(fr, platform::Colour::none, false);
         KeywordReader reader(stdin, std::move(keyboard));
-        ScreenReport screen(cnsl, console);
+        std::unique_ptr<Report> shown = hit_report(options, cnsl, console, table.data0[0]);
         TranscriptReport logged(transcript);
-        BothReports report(screen, fr ? &logged : nullptr);
-        const Session session{table, Query{}, report, console, fr ? &transcript : nullptr, {typed.get(), typed_as}};
+        BothReports report(*shown, fr ? &logged : nullptr);
+        const Session session{table, Query{}, report, console, fr ? &transcript : nullptr, {typed.get(), typed_as},
+                              !for_programs};
         try {
             if (options.keywords.empty())
                 run_dialogue(reader, session);
@@ -153,7 +191,7 @@ int main(int argc, char** argv) {
             status = 1;
         }
         if (fr && !transcript.close()) {
-            fprintf(stderr, "velmora: log.txt is incomplete (%s)\n", strerror(transcript.error()));
+            fprintf(stderr, "velmora: %s is incomplete (%s)\n", log_name.c_str(), strerror(transcript.error()));
             status = 1;
         }
     }

@@ -95,7 +95,7 @@ bool is_end(const std::string& keyword) {
 
 void run_dialogue(KeywordReader& reader, const Session& session) {
     Output& console = session.console;
-    console.write(msg::kFirstPrompt);
+    if (session.prompts) console.write(msg::kFirstPrompt);
     std::string LineStr;
     for (;;) {
         console.flush();  // the prompt is on the screen before the wait
@@ -103,7 +103,7 @@ void run_dialogue(KeywordReader& reader, const Session& session) {
         // next report leaves every report before it whole in log.txt.
         if (session.transcript) session.transcript->flush();
         if (!reader.next(LineStr) || !take_keyword(LineStr, session)) return;
-        console.write(msg::kSecondPrompt);
+        if (session.prompts) console.write(msg::kSecondPrompt);
     }
 }
 

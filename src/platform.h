@@ -155,6 +155,10 @@ std::string install_file(const std::string& folder, const char* name, const std:
 void note_interrupts();
 bool interrupted();
 
+// Creates or empties the file named, in the arguments' encoding, for
+// writing in binary mode; null (errno set) when it cannot.
+FILE* create_file(const std::string& name);
+
 using ConsoleHandle = void*;
 ConsoleHandle console_open();                       // standard output's handle
 void console_set_attribute(ConsoleHandle h, uint16_t attr);  // Colour::native
