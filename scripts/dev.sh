@@ -60,7 +60,7 @@ windows() {
 
 # The libraries linked into the Linux program: zlib, libdeflate, and the
 # line editor libedit with the terminfo and libbsd it needs.
-libraries=(zlib1g-dev libdeflate-dev libedit-dev libncurses-dev libbsd-dev)
+libraries=(zlib1g-dev libdeflate-dev libcurl4-openssl-dev libedit-dev libncurses-dev libbsd-dev)
 
 case "${1:-}" in
 run)
@@ -71,7 +71,7 @@ run)
   ;;
 test)
   install cmake g++ make "${libraries[@]}" libgtest-dev python3 valgrind clang-14 libclang-rt-14-dev \
-    groff-base man-db dpkg-dev file
+    groff-base man-db dpkg-dev file openssl
   locales
   build build
   (cd build && ctest --output-on-failure -j "$jobs")

@@ -10,9 +10,11 @@
 #include <new>
 #include <string>
 
+#include "catalogue_source.h"
 #include "cconsole.h"
 #include "completion.h"
 #include "dialogue.h"
+#include "formats.h"
 #include "history.h"
 #include "messages.h"
 #include "options.h"
@@ -20,7 +22,9 @@
 #include "pager.h"
 #include "platform.h"
 #include "records.h"
+#include "search.h"
 #include "unpack.h"
+#include "update.h"
 #include "usage.h"
 
 namespace {
@@ -34,7 +38,13 @@ RecordTable table;  // data0 and n_num
     exit(1);
 }
 
-void zip_decode(const char* sname, Output& console) {
+// The catalogue's text: a file's is made when the source is settled; the
+// embedded archive is unpacked here.
+void zip_decode(const char* sname, CatalogueSource& source, Output& console) {
+    if (source.from != CatalogueSource::From::embedded) {
+        ssout.swap(source.text);
+        return;
+    }
     platform::Resource res = platform::find_resource("WAVE", sname);
     ByteStream ssin{res.bytes, res.size};
     UnpackReport report = unpack_catalogue(ssin, ssout);
@@ -74,6 +84,20 @@ std::unique_ptr<platform::TextSource> line_editor(const Options& options, platfo
     return platform::line_editor(std::move(editing));
 }
 
+// How hits reach standard output, chosen once: the screen's layout, or a
+// format for programs.
+std::unique_ptr<Report> hit_report(const Options& options, CConsole& cnsl, Output& console, const data* labels) {
+    switch (options.format) {
+    case Format::json: return std::make_unique<JsonReport>(console, options.count);
+    case Format::csv: return std::make_unique<SeparatedReport>(console, Separated::csv, options.count, labels);
+    case Format::tsv: return std::make_unique<SeparatedReport>(console, Separated::tsv, options.count, labels);
+    case Format::text: break;
+    }
+    // The counts alone, with no header: each keyword, a tab and its count.
+    if (options.count) return std::make_unique<SeparatedReport>(console, Separated::tsv, true, labels, false);
+    return std::make_unique<ScreenReport>(cnsl, console);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,46 +110,82 @@ int main(int argc, char** argv) {
     // A terminal shows and types its own encoding, and so does whoever asks
     // for the help; a console that takes text through calls of its own is
     // written and read that way (what is typed there arrives in UTF-8);
-    // redirected, the bytes are the program's own.
+    // redirected, the bytes are the program's own.  Hits written for
+    // programs have no colour, and JSON is UTF-8 bytes wherever it goes, a
+    // console included.
+    const bool for_programs =
+        options.action == Options::Action::dialogue && (options.format != Format::text || options.count);
+    const bool json = for_programs && options.format == Format::json;
     const bool on_terminal = platform::is_terminal(stdout);
-    std::unique_ptr<platform::TextSink> sink = platform::console_output();
-    const bool converted = !sink && (on_terminal || options.utf8 || options.action != Options::Action::dialogue);
-    const platform::Colour colour = platform::stdout_colour(options.colour);
+    std::unique_ptr<platform::TextSink> sink = json ? nullptr : platform::console_output();
+    const bool converted = !sink && !json &&
+                           (on_terminal || options.utf8 || options.action != Options::Action::dialogue);
+    const platform::Colour colour =
+        for_programs ? platform::Colour::none : platform::stdout_colour(options.colour);
     platform::restore_colours_on_interrupt(colour);
     Output console(stdout, colour, on_terminal,
                    converted ? platform::output_converter(options.utf8 ? platform::Encoding::utf8
                                                                         : platform::terminal_encoding())
                              : nullptr,
                    std::move(sink));
+    // JSON Lines and TSV end their lines in LF alone, CSV in CR LF as its
+    // standard has it.
+    if (for_programs && options.format != Format::csv) console.plain_line_feeds();
     std::unique_ptr<platform::TextSource> keyboard = options.keywords.empty() ? platform::console_input() : nullptr;
     const platform::Encoding typed_as = keyword_encoding(options, keyboard != nullptr);
     std::unique_ptr<platform::TextConverter> typed = platform::input_converter(typed_as);
     int status = 0;
+    CatalogueSource source;
+    if (options.action == Options::Action::dialogue || options.action == Options::Action::version) {
+        try {
+            source = settle_catalogue(options.catalogue);
+        } catch (const std::bad_alloc&) {
+            out_of_memory(console);
+        }
+        if (!source.problem.empty()) {
+            fprintf(stderr, "velmora: %s\n", source.problem.c_str());
+            return 1;
+        }
+        if (!source.warning.empty()) fprintf(stderr, "velmora: %s\n", source.warning.c_str());
+    }
     if (options.action == Options::Action::help) {
         console.write(kUsage);
+    } else if (options.action == Options::Action::update) {
+        status = run_update(options.update_url, console);
     } else if (options.action == Options::Action::version) {
-        zip_decode("list", console);
+        zip_decode("list", source, console);
         split_records(console);
-        const platform::Resource res = platform::find_resource("WAVE", "list");
-        console.write(version_text(res.bytes, res.size, table.n_num));
+        console.write(version_text(source.edition, table.n_num, source.path));
     } else {
+        // The loading message and the total belong to the screen's dialogue.
         CConsole cnsl(console);
-        cnsl.SetColor(H_WHITE, H_RED);
-        console.write(msg::kLoading);
-        zip_decode("list", console);
-        cnsl.SetColor(L_WHITE, L_BLACK);
-        console.write(msg::kBlanking);
+        if (!for_programs) {
+            cnsl.SetColor(H_WHITE, H_RED);
+            console.write(msg::kLoading);
+        }
+        zip_decode("list", source, console);
+        if (!for_programs) {
+            cnsl.SetColor(L_WHITE, L_BLACK);
+            console.write(msg::kBlanking);
+        }
         split_records(console);
-        console.write("total: ");
-        console.number(table.n_num);
-        console.write("\n");
+        if (!for_programs) {
+            console.write("total: ");
+            console.number(table.n_num);
+            console.write("\n");
+        }
 
-        // Without a transcript the run goes on, console only, but ends with
-        // status 1: what should have been logged is lost.
-        FILE* fr = fopen("log.txt", "wb");
-        if (!fr) {
-            fprintf(stderr, "velmora: cannot create log.txt (%s); the keywords and hits are not logged\n",
-                    strerror(errno));
+        // The transcript goes to log.txt in the dialogue's own format, and
+        // to a file named by --log in any; output for programs never empties
+        // a log.txt nobody asked for.  Without a transcript that was asked
+        // for, the run goes on, console only, but ends with status 1: what
+        // should have been logged is lost.
+        const std::string log_name = options.log_file.empty() ? "log.txt" : options.log_file;
+        const bool logging = !options.no_log && (!options.log_file.empty() || !for_programs);
+        FILE* fr = logging ? platform::create_file(log_name) : nullptr;
+        if (logging && !fr) {
+            fprintf(stderr, "velmora: cannot create %s (%s); the keywords and hits are not logged\n",
+                    log_name.c_str(), strerror(errno));
             status = 1;
         }
         Output transcript(fr, platform::Colour::none, false);
@@ -133,27 +193,33 @@ int main(int argc, char** argv) {
         std::unique_ptr<Pager> pager;
         if (options.keywords.empty() && on_terminal && platform::is_terminal(stdin)) {
             if (!keyboard) keyboard = line_editor(options, typed_as);
-            pager = std::make_unique<Pager>(pager_command(options.pager, getenv("VELMORA_PAGER"), getenv("PAGER")),
-                                            colour,
-                                            options.utf8 ? platform::Encoding::utf8 : platform::terminal_encoding());
+            if (!for_programs)
+                pager = std::make_unique<Pager>(pager_command(options.pager, getenv("VELMORA_PAGER"), getenv("PAGER")),
+                                                colour,
+                                                options.utf8 ? platform::Encoding::utf8 : platform::terminal_encoding());
         }
         // Bytes from a pipe or a file that might have been meant as UTF-8.
         const bool utf8_hint = !options.utf8 && !platform::is_terminal(stdin);
         KeywordReader reader(stdin, std::move(keyboard));
+        std::unique_ptr<Report> shown = hit_report(options, cnsl, console, table.data0[0]);
+        TranscriptReport logged(transcript);
+        const Session session{table,   Query{},
+                              *shown,  fr ? &logged : nullptr,
+                              console, fr ? &transcript : nullptr,
+                              {typed.get(), typed_as, utf8_hint},
+                              !for_programs, pager.get()};
         try {
             if (options.keywords.empty())
-                run_dialogue(reader, table, cnsl, console, fr ? &transcript : nullptr,
-                             {typed.get(), typed_as, utf8_hint}, pager.get());
+                run_dialogue(reader, session);
             else
-                search_keywords(options.keywords, table, cnsl, console, fr ? &transcript : nullptr,
-                                {typed.get(), typed_as});
+                search_keywords(options.keywords, session);
         } catch (const std::bad_alloc&) {
             // Input with no white space for longer than memory holds (/dev/zero).
             fprintf(stderr, "velmora: out of memory while reading a keyword; the run ends here\n");
             status = 1;
         }
         if (fr && !transcript.close()) {
-            fprintf(stderr, "velmora: log.txt is incomplete (%s)\n", strerror(transcript.error()));
+            fprintf(stderr, "velmora: %s is incomplete (%s)\n", log_name.c_str(), strerror(transcript.error()));
             status = 1;
         }
     }

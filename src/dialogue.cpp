@@ -4,7 +4,6 @@
 
 #include "messages.h"
 #include "pager.h"
-#include "search.h"
 
 namespace {
 bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -49,14 +48,16 @@ void report_unconvertible(const std::string& keyword, platform::Encoding encodin
 }
 
 // Read as UTF-8, the keyword would find what its bytes did not.
-void hint_utf8(const RecordTable& table, const std::string& keyword) {
+void hint_utf8(const Session& s, const std::string& keyword) {
     const bool ascii = std::all_of(keyword.begin(), keyword.end(), [](char c) { return (c & 0x80) == 0; });
     if (ascii || !is_utf8(keyword)) return;
     // Made here, not at start: a converter costs loading the system's tables.
     const std::unique_ptr<platform::TextConverter> from_utf8 = platform::input_converter(platform::Encoding::utf8);
     std::string cp932 = keyword;
     if (!from_utf8 || !to_cp932(*from_utf8, cp932)) return;
-    const int hits = count_hits(table, cp932);
+    Query query = s.shape;
+    query.keywords.assign(1, cp932);
+    const int hits = count_hits(s.table, query);
     // The keyword is UTF-8: a Windows console is shown it as such.
     if (hits > 0)
         platform::write_typed_error("velmora: \"" + keyword + "\" found nothing as Shift-JIS, but read as UTF-8 it finds " +
@@ -65,23 +66,28 @@ void hint_utf8(const RecordTable& table, const std::string& keyword) {
 
 // One keyword as typed: converted, logged, then searched unless it ends
 // the run.  False when it does.
-bool take_keyword(std::string& keyword, const RecordTable& table, CConsole& cnsl, Output& console,
-                  Output* transcript, KeywordText typed, const Pager* pager = nullptr) {
-    if (typed.converter && !to_cp932(*typed.converter, keyword)) {
-        report_unconvertible(keyword, typed.encoding);
+bool take_keyword(std::string& keyword, const Session& s) {
+    if (s.typed.converter && !to_cp932(*s.typed.converter, keyword)) {
+        report_unconvertible(keyword, s.typed.encoding);
         return true;
     }
-    if (transcript) {
-        transcript->write(keyword);
-        transcript->write("\n");
+    if (s.transcript) {
+        s.transcript->write(keyword);
+        s.transcript->write("\n");
     }
     if (is_end(keyword)) return false;
-    const int hits = pager ? pager->report(table, keyword, cnsl, console, transcript)
-                           : search_and_report(table, keyword, cnsl, console, transcript);
-    if (hits == 0 && typed.utf8_hint) hint_utf8(table, keyword);
+    Query query = s.shape;
+    query.keywords.assign(1, keyword);
+    const int hits = s.pager ? s.pager->report(s, query) : report_hits(s, query);
+    if (hits == 0 && s.typed.utf8_hint) hint_utf8(s, keyword);
     return true;
 }
 }  // namespace
+
+int report_hits(const Session& session, const Query& query) {
+    BothReports both(session.shown, session.logged);
+    return search(session.table, query, both);
+}
 
 int KeywordReader::get_typed() {
     while (typed_at_ == typed_.size()) {
@@ -113,17 +119,17 @@ bool is_end(const std::string& keyword) {
            (keyword[2] | 0x20) == 'd';
 }
 
-void run_dialogue(KeywordReader& reader, const RecordTable& table, CConsole& cnsl, Output& console,
-                  Output* transcript, KeywordText typed, const Pager* pager) {
-    console.write(msg::kFirstPrompt);
+void run_dialogue(KeywordReader& reader, const Session& session) {
+    Output& console = session.console;
+    if (session.prompts) console.write(msg::kFirstPrompt);
     std::string LineStr;
     for (;;) {
         console.flush();  // the prompt is on the screen before the wait
         // and the transcript on disk: an interrupt during the wait or the
         // next report leaves every report before it whole in log.txt.
-        if (transcript) transcript->flush();
-        if (!reader.next(LineStr) || !take_keyword(LineStr, table, cnsl, console, transcript, typed, pager)) return;
-        console.write(msg::kSecondPrompt);
+        if (session.transcript) session.transcript->flush();
+        if (!reader.next(LineStr) || !take_keyword(LineStr, session)) return;
+        if (session.prompts) console.write(msg::kSecondPrompt);
     }
 }
 
@@ -147,10 +153,9 @@ private:
 };
 }  // namespace
 
-void search_keywords(const std::vector<std::string>& args, const RecordTable& table, CConsole& cnsl,
-                     Output& console, Output* transcript, KeywordText typed) {
+void search_keywords(const std::vector<std::string>& args, const Session& session) {
     KeywordReader reader(nullptr, std::make_unique<ArgumentText>(args));
     std::string keyword;
-    while (reader.next(keyword) && take_keyword(keyword, table, cnsl, console, transcript, typed)) {
+    while (reader.next(keyword) && take_keyword(keyword, session)) {
     }
 }

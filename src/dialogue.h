@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cconsole.h"
 #include "output.h"
 #include "platform.h"
 #include "records.h"
+#include "search.h"
 
 // Keywords are runs of bytes between white space (tab, LF, VT, FF, CR,
 // space); a Shift-JIS character never holds one of those bytes, so the
@@ -50,16 +50,34 @@ struct KeywordText {
 
 class Pager;
 
+// What each keyword becomes: a query of the given shape (columns,
+// folding; its keywords are filled in), its hits written to `shown` and to
+// `logged` (the transcript's report, or null).  The prompts go to
+// `console` unless `prompts` is false (output for programs, which has
+// none), each keyword as read to `transcript`, which may be null.  With a
+// pager, long reports go through it.
+struct Session {
+    const RecordTable& table;
+    Query shape;
+    Report& shown;
+    Report* logged;
+    Output& console;
+    Output* transcript;
+    KeywordText typed;
+    bool prompts = true;
+    const Pager* pager = nullptr;
+};
+
 // Prompts and reads keywords until "end" or the end of the input, logging
-// each keyword and searching all but the last.  `transcript` may be null.
-// A keyword that cannot be converted whole is neither logged nor searched:
-// a line on standard error names it, and the second prompt asks for another.
-// With a pager, long reports go through it.
-void run_dialogue(KeywordReader& reader, const RecordTable& table, CConsole& cnsl, Output& console,
-                  Output* transcript, KeywordText typed = {}, const Pager* pager = nullptr);
+// each keyword and searching all but the last.  A keyword that cannot be
+// converted whole is neither logged nor searched: a line on standard error
+// names it, and the second prompt asks for another.
+void run_dialogue(KeywordReader& reader, const Session& session);
+
+// The hits of one query, in the session's reports.
+int report_hits(const Session& session, const Query& query);
 
 // Keywords given beforehand (command-line arguments, each read as a typed
 // line is), taken one by one as the dialogue takes typed ones, with no
 // prompt, since nobody is asked for more.
-void search_keywords(const std::vector<std::string>& args, const RecordTable& table, CConsole& cnsl,
-                     Output& console, Output* transcript, KeywordText typed = {});
+void search_keywords(const std::vector<std::string>& args, const Session& session);

@@ -28,6 +28,7 @@ void Output::raw(const char* s, size_t n) {
 }
 
 void Output::write(const char* s, size_t n) {
+    if (diverted_) return diverted_->write(s, n);
     const char* const begin = s;
     const char* const end = s + n;
     bool line_end = false;
@@ -38,7 +39,7 @@ void Output::write(const char* s, size_t n) {
             break;
         }
         raw(s, lf - s);
-        raw("\r\n", 2);
+        raw(line_end_.data(), line_end_.size());
         s = lf + 1;
         line_end = true;
     }
@@ -46,12 +47,14 @@ void Output::write(const char* s, size_t n) {
 }
 
 void Output::number(long n) {
+    if (diverted_) return diverted_->number(n);
     char digits[24];
     int len = snprintf(digits, sizeof digits, "%ld", n);
     raw(digits, static_cast<size_t>(len));
 }
 
 void Output::colour(uint16_t attr, platform::ConsoleHandle handle) {
+    if (diverted_) return diverted_->colour(attr, handle);
     switch (colour_) {
     case platform::Colour::none:
         break;

@@ -38,10 +38,19 @@ public:
     // without the search for line ends that costs more than the copy.  An
     // immediate output takes it through write, which flushes at a CR.
     void piece(const char* s, size_t n) {
-        if (immediate_) write(s, n);
+        if (diverted_) diverted_->piece(s, n);
+        else if (immediate_) write(s, n);
         else raw(s, n);
     }
     void number(long n);
+    // From now on each LF goes out as it is: the line end of formats read
+    // by programs that take LF alone (JSON Lines, TSV), the same on every
+    // system.
+    void plain_line_feeds() { line_end_ = "\n"; }
+    // Until called again with null, all that is written goes to `to`
+    // instead, colour changes in its way: a report through a pager, or
+    // measured in memory first.
+    void divert(Output* to) { diverted_ = to; }
 
     // The attribute word of the console: foreground in bits 0-3, background
     // in bits 4-7.  `handle` serves Colour::native.
@@ -64,6 +73,8 @@ private:
     platform::Colour colour_;
     bool immediate_;
     int error_ = 0;
+    Output* diverted_ = nullptr;
+    std::string_view line_end_ = "\r\n";
     std::string buf_;
     std::unique_ptr<platform::TextConverter> converter_;
     std::string converted_;

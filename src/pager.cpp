@@ -46,32 +46,37 @@ size_t screen_rows(const std::string& text, size_t columns) {
     return rows + (open_line ? 1 : 0);
 }
 
-int Pager::report(const RecordTable& table, const std::string& keyword, CConsole& cnsl, Output& console,
-                  Output* transcript) const {
+int Pager::report(const Session& session, const Query& query) const {
+    Output& console = session.console;
     const platform::ScreenSize screen = platform::screen_size();
     bool fits = true;
     if (!command_.empty() && !failed_ && screen.rows > 0 && screen.columns > 0) {
         std::string shown;
-        count_hits(table, keyword, &shown);
+        Output measured(&shown, colour_);
+        console.divert(&measured);
+        search(session.table, query, session.shown);
+        console.divert(nullptr);
+        measured.flush();
         // The prompt that follows, and the line typed after it, fit too.
         fits = screen_rows(shown, static_cast<size_t>(screen.columns)) + 2 <= static_cast<size_t>(screen.rows);
     }
-    if (fits) return search_and_report(table, keyword, cnsl, console, transcript);
+    if (fits) return report_hits(session, query);
     console.flush();
     FILE* pipe = platform::start_pager(command_);
-    if (!pipe) return search_and_report(table, keyword, cnsl, console, transcript);
+    if (!pipe) return report_hits(session, query);
     int hits;
     {
         Output paged(pipe, colour_, false, platform::output_converter(shown_as_));
-        CConsole paged_colours(paged, nullptr);
-        hits = search_and_report(table, keyword, paged_colours, paged, transcript);
+        console.divert(&paged);
+        hits = report_hits(session, query);
+        console.divert(nullptr);
     }
     // A pager that never started: the report on the console as ever (the
     // transcript has it already), and no more tries, which would each
     // have the shell say again that there is no such command.
     if (!platform::finish_pager(pipe)) {
         failed_ = true;
-        search_and_report(table, keyword, cnsl, console, nullptr);
+        search(session.table, query, session.shown);
     }
     return hits;
 }

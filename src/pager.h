@@ -5,10 +5,9 @@
 
 #include <string>
 
-#include "cconsole.h"
-#include "output.h"
+#include "dialogue.h"
 #include "platform.h"
-#include "records.h"
+#include "search.h"
 
 // The pager's command: none (empty) when it is not wanted (--no-pager);
 // VELMORA_PAGER when set, else PAGER when set (either empty: none), else
@@ -25,12 +24,11 @@ public:
     // `colour` and `shown_as`: those of the console the pager stands for.
     Pager(std::string command, platform::Colour colour, platform::Encoding shown_as)
         : command_(std::move(command)), colour_(colour), shown_as_(shown_as) {}
-    // search_and_report, the console's part in the pager when it would not
-    // fit the screen; on the console as ever when it would, when the screen's
+    // report_hits, the console's part in the pager when it would not fit
+    // the screen; on the console as ever when it would, when the screen's
     // size is unknown, or when the pager cannot start.  The transcript gets
     // the whole report whatever the pager does.
-    int report(const RecordTable& table, const std::string& keyword, CConsole& cnsl, Output& console,
-               Output* transcript) const;
+    int report(const Session& session, const Query& query) const;
 
 private:
     std::string command_;

@@ -26,7 +26,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import catalogue  # noqa: E402
 from test_terminal import (ANSI, FIRST_PROMPT, FOUND, HIT_COLOURS, ORDINARY, PROGRAMS, SECOND_PROMPT,  # noqa: E402
-                           console_hit, expected_run, locale_available, log_hit, render, run, sjis, utf8)
+                           console_hit, expected_run, need_locale, log_hit, render, run, sjis, utf8)
 
 TIMEOUT = 60
 UP, LEFT, BACKSPACE, ENTER = b"\x1b[A", b"\x1b[D", b"\x7f", b"\r"
@@ -152,8 +152,7 @@ class Editing(unittest.TestCase):
     def each_locale(self):
         for lang, typing in LOCALES:
             with self.subTest(lang):
-                if not locale_available(lang):
-                    self.skipTest("no locale " + lang)
+                need_locale(lang)
                 if os.path.exists(self.history):
                     os.unlink(self.history)
                 yield lang, typing
@@ -350,8 +349,7 @@ class Paging(unittest.TestCase):
         self.assertIn(console_report([2]) + render([SECOND_PROMPT], True, False), screen)
 
     def test_pager_in_eucjp(self):
-        if not locale_available("ja_JP.EUC-JP"):
-            self.skipTest("no locale ja_JP.EUC-JP")
+        need_locale("ja_JP.EUC-JP")
         paged, _, _ = self.run_keywords(lang="ja_JP.EUC-JP", env={"NO_COLOR": "1"})
         want = console_report([0, 2], colour=False).decode("utf-8").replace("\ufffd", "\u3013")
         self.assertEqual(want.replace("～", "\uff5e"), paged.decode("euc_jp", "replace").replace("\ufffd", "～"))
