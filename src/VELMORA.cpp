@@ -17,6 +17,7 @@
 #include "output.h"
 #include "platform.h"
 #include "records.h"
+#include "search.h"
 #include "unpack.h"
 #include "usage.h"
 
@@ -115,12 +116,15 @@ int main(int argc, char** argv) {
         }
         Output transcript(fr, platform::Colour::none, false);
         KeywordReader reader(stdin, std::move(keyboard));
+        ScreenReport screen(cnsl, console);
+        TranscriptReport logged(transcript);
+        BothReports report(screen, fr ? &logged : nullptr);
+        const Session session{table, Query{}, report, console, fr ? &transcript : nullptr, {typed.get(), typed_as}};
         try {
             if (options.keywords.empty())
-                run_dialogue(reader, table, cnsl, console, fr ? &transcript : nullptr, {typed.get(), typed_as});
+                run_dialogue(reader, session);
             else
-                search_keywords(options.keywords, table, cnsl, console, fr ? &transcript : nullptr,
-                                {typed.get(), typed_as});
+                search_keywords(options.keywords, session);
         } catch (const std::bad_alloc&) {
             // Input with no white space for longer than memory holds (/dev/zero).
             fprintf(stderr, "velmora: out of memory while reading a keyword; the run ends here\n");

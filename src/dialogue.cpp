@@ -1,7 +1,6 @@
 #include "dialogue.h"
 
 #include "messages.h"
-#include "search.h"
 
 namespace {
 bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -47,18 +46,19 @@ void report_unconvertible(const std::string& keyword, platform::Encoding encodin
 
 // One keyword as typed: converted, logged, then searched unless it ends
 // the run.  False when it does.
-bool take_keyword(std::string& keyword, const RecordTable& table, CConsole& cnsl, Output& console,
-                  Output* transcript, KeywordText typed) {
-    if (typed.converter && !to_cp932(*typed.converter, keyword)) {
-        report_unconvertible(keyword, typed.encoding);
+bool take_keyword(std::string& keyword, const Session& s) {
+    if (s.typed.converter && !to_cp932(*s.typed.converter, keyword)) {
+        report_unconvertible(keyword, s.typed.encoding);
         return true;
     }
-    if (transcript) {
-        transcript->write(keyword);
-        transcript->write("\n");
+    if (s.transcript) {
+        s.transcript->write(keyword);
+        s.transcript->write("\n");
     }
     if (is_end(keyword)) return false;
-    search_and_report(table, keyword, cnsl, console, transcript);
+    Query query = s.shape;
+    query.keywords.assign(1, keyword);
+    search(s.table, query, s.report);
     return true;
 }
 }  // namespace
@@ -93,16 +93,16 @@ bool is_end(const std::string& keyword) {
            (keyword[2] | 0x20) == 'd';
 }
 
-void run_dialogue(KeywordReader& reader, const RecordTable& table, CConsole& cnsl, Output& console,
-                  Output* transcript, KeywordText typed) {
+void run_dialogue(KeywordReader& reader, const Session& session) {
+    Output& console = session.console;
     console.write(msg::kFirstPrompt);
     std::string LineStr;
     for (;;) {
         console.flush();  // the prompt is on the screen before the wait
         // and the transcript on disk: an interrupt during the wait or the
         // next report leaves every report before it whole in log.txt.
-        if (transcript) transcript->flush();
-        if (!reader.next(LineStr) || !take_keyword(LineStr, table, cnsl, console, transcript, typed)) return;
+        if (session.transcript) session.transcript->flush();
+        if (!reader.next(LineStr) || !take_keyword(LineStr, session)) return;
         console.write(msg::kSecondPrompt);
     }
 }
@@ -127,10 +127,9 @@ private:
 };
 }  // namespace
 
-void search_keywords(const std::vector<std::string>& args, const RecordTable& table, CConsole& cnsl,
-                     Output& console, Output* transcript, KeywordText typed) {
+void search_keywords(const std::vector<std::string>& args, const Session& session) {
     KeywordReader reader(nullptr, std::make_unique<ArgumentText>(args));
     std::string keyword;
-    while (reader.next(keyword) && take_keyword(keyword, table, cnsl, console, transcript, typed)) {
+    while (reader.next(keyword) && take_keyword(keyword, session)) {
     }
 }

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cconsole.h"
 #include "output.h"
 #include "platform.h"
 #include "records.h"
+#include "search.h"
 
 // Keywords are runs of bytes between white space (tab, LF, VT, FF, CR,
 // space); a Shift-JIS character never holds one of those bytes, so the
@@ -45,15 +45,26 @@ struct KeywordText {
     platform::Encoding encoding = platform::Encoding::cp932;
 };
 
+// What each keyword becomes: a query of the given shape (columns,
+// folding; its keywords are filled in), its hits written to `report`.  The
+// prompts go to `console`, each keyword as read to `transcript`, which may
+// be null.
+struct Session {
+    const RecordTable& table;
+    Query shape;
+    Report& report;
+    Output& console;
+    Output* transcript;
+    KeywordText typed;
+};
+
 // Prompts and reads keywords until "end" or the end of the input, logging
-// each keyword and searching all but the last.  `transcript` may be null.
-// A keyword that cannot be converted whole is neither logged nor searched:
-// a line on standard error names it, and the second prompt asks for another.
-void run_dialogue(KeywordReader& reader, const RecordTable& table, CConsole& cnsl, Output& console,
-                  Output* transcript, KeywordText typed = {});
+// each keyword and searching all but the last.  A keyword that cannot be
+// converted whole is neither logged nor searched: a line on standard error
+// names it, and the second prompt asks for another.
+void run_dialogue(KeywordReader& reader, const Session& session);
 
 // Keywords given beforehand (command-line arguments, each read as a typed
 // line is), taken one by one as the dialogue takes typed ones, with no
 // prompt, since nobody is asked for more.
-void search_keywords(const std::vector<std::string>& args, const RecordTable& table, CConsole& cnsl,
-                     Output& console, Output* transcript, KeywordText typed = {});
+void search_keywords(const std::vector<std::string>& args, const Session& session);

@@ -5,48 +5,72 @@
 
 namespace {
 
-enum class Long { help, version, utf8, colour };
+enum class Long { help, version, utf8, colour, loose, in, all, catalogue, update, format, count, log, no_log };
+
+// Whether a long option takes a value: never, always (after "=" or as the
+// next argument), or only after "=".
+enum class Value { none, required, optional };
 
 struct LongName {
     const char* name;
     Long option;
+    Value value;
 };
 
 constexpr LongName kLongNames[] = {
-    {"help", Long::help}, {"version", Long::version}, {"utf8", Long::utf8},
-    {"color", Long::colour}, {"colour", Long::colour},
+    {"help", Long::help, Value::none},
+    {"version", Long::version, Value::none},
+    {"utf8", Long::utf8, Value::none},
+    {"color", Long::colour, Value::required},
+    {"colour", Long::colour, Value::required},
+    {"loose", Long::loose, Value::none},
+    {"in", Long::in, Value::required},
+    {"all", Long::all, Value::none},
+    {"catalogue", Long::catalogue, Value::required},
+    {"catalog", Long::catalogue, Value::required},
+    {"update", Long::update, Value::optional},
+    {"format", Long::format, Value::required},
+    {"count", Long::count, Value::none},
+    {"log", Long::log, Value::required},
+    {"no-log", Long::no_log, Value::none},
 };
 
 constexpr char kTryHelp[] = "; try 'velmora --help'";
 
 // The option a long name stands for: an exact name, or the start of names
 // that all mean one option (--col is --color and --colour alike).
-bool find_long(const std::string& name, Long& option, std::string& error) {
-    int found = 0;
+const LongName* find_long(const std::string& name, std::string& error) {
+    const LongName* found = nullptr;
     for (const LongName& n : kLongNames) {
-        if (name == n.name) {
-            option = n.option;
-            return true;
-        }
+        if (name == n.name) return &n;
         if (!name.empty() && strncmp(n.name, name.c_str(), name.size()) == 0) {
-            if (found && option != n.option) {
+            if (found && found->option != n.option) {
                 error = "option '--" + name + "' is ambiguous" + kTryHelp;
-                return false;
+                return nullptr;
             }
-            option = n.option;
-            ++found;
+            found = &n;
         }
     }
     if (!found) error = "unknown option '--" + name + "'" + kTryHelp;
-    return found > 0;
+    return found;
 }
 
-bool colour_choice(const std::string& when, platform::ColourChoice& choice) {
-    if (when == "auto") choice = platform::ColourChoice::automatic;
-    else if (when == "always") choice = platform::ColourChoice::always;
-    else if (when == "never") choice = platform::ColourChoice::never;
-    else return false;
-    return true;
+// The values an option with a fixed set of choices takes, in the order of
+// its enumeration.
+struct Choices {
+    const char* const* names;
+    size_t n;
+    const char* said;  // for messages: "auto, always or never"
+};
+constexpr const char* kWhen[] = {"auto", "always", "never"};
+constexpr const char* kFormats[] = {"text", "json", "csv", "tsv"};
+constexpr Choices kColourChoices = {kWhen, 3, "auto, always or never"};
+constexpr Choices kFormatChoices = {kFormats, 4, "text, json, csv or tsv"};
+
+int choice(const std::string& value, const Choices& c) {
+    for (size_t i = 0; i < c.n; ++i)
+        if (value == c.names[i]) return static_cast<int>(i);
+    return -1;
 }
 
 // The message keeps to one line whatever the argument held: control
@@ -83,12 +107,26 @@ Options parse_options(const std::vector<std::string>& args) {
         } else if (arg.compare(0, 2, "--") == 0) {
             const size_t eq = arg.find('=');
             const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-            Long option;
+            const std::string written = arg.substr(0, eq);  // as the user wrote it, for messages
             std::string error;
-            if (!find_long(name, option, error)) return failed(error);
-            if (option != Long::colour && eq != std::string::npos)
-                return failed("option '" + arg.substr(0, eq) + "' takes no argument" + kTryHelp);
-            switch (option) {
+            const LongName* n = find_long(name, error);
+            if (!n) return failed(error);
+            if (n->value == Value::none && eq != std::string::npos)
+                return failed("option '" + written + "' takes no argument" + kTryHelp);
+            // A required value may also be the next argument, as in getopt.
+            std::string value;
+            if (eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+            } else if (n->value == Value::required) {
+                if (i + 1 == args.size()) {
+                    const Choices* c = n->option == Long::colour   ? &kColourChoices
+                                       : n->option == Long::format ? &kFormatChoices
+                                                                   : nullptr;
+                    return failed("option '" + written + "' needs " + (c ? c->said : "an argument") + kTryHelp);
+                }
+                value = args[++i];
+            }
+            switch (n->option) {
             case Long::help:
                 o.action = Options::Action::help;
                 return o;
@@ -98,17 +136,41 @@ Options parse_options(const std::vector<std::string>& args) {
             case Long::utf8:
                 o.utf8 = true;
                 break;
-            case Long::colour: {
-                // The choice may also be the next argument, as with any
-                // option that needs one.
-                if (eq == std::string::npos && i + 1 == args.size())
-                    return failed("option '" + arg + "' needs auto, always or never" + kTryHelp);
-                const std::string when = eq == std::string::npos ? args[++i] : arg.substr(eq + 1);
-                if (!colour_choice(when, o.colour))
-                    return failed("invalid argument '" + when + "' for '" + arg.substr(0, eq) +
-                                  "': auto, always or never" + kTryHelp);
+            case Long::colour:
+            case Long::format: {
+                const Choices& c = n->option == Long::colour ? kColourChoices : kFormatChoices;
+                const int k = choice(value, c);
+                if (k < 0)
+                    return failed("invalid argument '" + value + "' for '" + written + "': " + c.said + kTryHelp);
+                if (n->option == Long::colour) o.colour = static_cast<platform::ColourChoice>(k);
+                else o.format = static_cast<Format>(k);
                 break;
             }
+            case Long::loose:
+                o.loose = true;
+                break;
+            case Long::in:
+                if (value.empty()) return failed("option '" + written + "' needs column names" + kTryHelp);
+                o.in = value;
+                break;
+            case Long::all:
+                o.all = true;
+                break;
+            case Long::catalogue:
+            case Long::log:
+                if (value.empty()) return failed("option '" + written + "' needs a file name" + kTryHelp);
+                (n->option == Long::catalogue ? o.catalogue : o.log_file) = value;
+                break;
+            case Long::update:
+                o.action = Options::Action::update;
+                o.update_url = value;
+                break;
+            case Long::count:
+                o.count = true;
+                break;
+            case Long::no_log:
+                o.no_log = true;
+                break;
             }
         } else {
             // Short options, alone or bundled; a lone "-" names none.

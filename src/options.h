@@ -8,11 +8,35 @@
 
 #include "platform.h"
 
+// How hits reach standard output.
+enum class Format { text, json, csv, tsv };
+
 struct Options {
-    enum class Action { dialogue, help, version, usage_error };
+    enum class Action { dialogue, help, version, update, usage_error };
     Action action = Action::dialogue;
     bool utf8 = false;  // keywords and standard output in UTF-8
     platform::ColourChoice colour = platform::ColourChoice::automatic;
+
+    // What to match: folded forms (--loose), the columns named (--in, as
+    // given: the names are the catalogue's, known only once it is loaded),
+    // every keyword of a line at once (--all).
+    bool loose = false;
+    std::string in;
+    bool all = false;
+
+    // Where the catalogue comes from: a file, "embedded", or (empty) the
+    // newest edition the program has; --update's address, empty for the
+    // build's own.
+    std::string catalogue;
+    std::string update_url;
+
+    // How hits are written, and where the transcript goes (empty: log.txt,
+    // where the format keeps one).
+    Format format = Format::text;
+    bool count = false;
+    std::string log_file;
+    bool no_log = false;
+
     // Searched in turn instead of the dialogue; as given, in the encoding
     // the arguments came in.
     std::vector<std::string> keywords;

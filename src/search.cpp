@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
+#include <optional>
 
 #include "messages.h"
 #include "platform.h"
@@ -16,21 +16,15 @@ const void* find(const char* hay, size_t hay_len, const std::string& needle) {
     return platform::find_bytes(hay, hay_len, needle.data(), needle.size());
 }
 
-// One column holding the keyword makes the record a hit.
-bool record_matches(const data* rec, const std::string& keyword) {
-    for (int j = 0; j < kColumns; ++j)
-        if (rec->str[j] && occurs(rec->str[j], keyword)) return true;
-    return false;
-}
-
-// The same where only a value joined outside the text can hold the keyword.
-bool joined_value_matches(const RecordTable& table, size_t text_len, const data* rec, const std::string& keyword) {
-    const std::less<const char*> before;
-    for (int j = 0; j < kColumns; ++j) {
-        const char* v = rec->str[j];
-        if (v && (before(v, table.text) || !before(v, table.text + text_len)) && occurs(v, keyword)) return true;
+// Each keyword in one of the query's columns makes the record a hit.
+bool record_matches(const data* rec, const Query& query) {
+    for (const std::string& keyword : query.keywords) {
+        bool found = false;
+        for (int j = 0; j < kColumns && !found; ++j)
+            found = (query.columns >> j & 1) && rec->str[j] && occurs(rec->str[j], keyword);
+        if (!found) return false;
     }
-    return false;
+    return true;
 }
 
 // Labels and values never hold a line feed: lines were split at them.
@@ -60,6 +54,11 @@ struct Line {
 constexpr Line kScreen[4] = {{0, 3, true}, {4, 7, true}, {8, 10, false}, {11, 13, true}};
 constexpr Line kTranscript[4] = {{0, 3, true}, {4, 5, true}, {6, 10, true}, {11, 13, true}};
 
+void write_count(Output& out, int hits) {
+    out.number(hits);
+    out.write(msg::kFound);
+}
+
 // Line i of a hit: the first starts with the hit number, the second with a space.
 void write_line(Output& out, int i, const Line& line, int ifound, const data* labels, const data* rec,
                 const char* gap) {
@@ -72,17 +71,6 @@ void write_line(Output& out, int i, const Line& line, int ifound, const data* la
     }
     pairs(out, labels, rec, line.first, line.last, gap);
     if (line.line_end) out.write("\n");
-}
-
-// Screen and transcript lines alternate; only the first screen line is in colour.
-void write_hit(int ifound, const data* labels, const data* rec, CConsole& cnsl, Output& console,
-               Output* transcript) {
-    cnsl.SetColor(H_PURPLE, L_BLACK);
-    for (int i = 0; i < 4; ++i) {
-        write_line(console, i, kScreen[i], ifound, labels, rec, "");
-        if (transcript) write_line(*transcript, i, kTranscript[i], ifound, labels, rec, " ");
-        if (i == 0) cnsl.SetColor(L_WHITE, L_BLACK);
-    }
 }
 
 // The record whose line holds text offset `at`, which lies at or after the
@@ -118,44 +106,86 @@ bool occurs(const char* value, const std::string& keyword) {
     return false;
 }
 
-int search_and_report(const RecordTable& table, const std::string& keyword, CConsole& cnsl,
-                      Output& console, Output* transcript) {
+void ScreenReport::hit(int number, const data* labels, const data* rec) {
+    cnsl_.SetColor(H_PURPLE, L_BLACK);
+    for (int i = 0; i < 4; ++i) {
+        write_line(out_, i, kScreen[i], number, labels, rec, "");
+        if (i == 0) cnsl_.SetColor(L_WHITE, L_BLACK);
+    }
+}
+
+void TranscriptReport::hit(int number, const data* labels, const data* rec) {
+    for (int i = 0; i < 4; ++i) write_line(out_, i, kTranscript[i], number, labels, rec, " ");
+}
+
+void ScreenReport::count(int hits) { write_count(out_, hits); }
+void TranscriptReport::count(int hits) { write_count(out_, hits); }
+
+void BothReports::begin(const std::string& line) {
+    first_.begin(line);
+    if (second_) second_->begin(line);
+}
+
+void BothReports::hit(int number, const data* labels, const data* rec) {
+    first_.hit(number, labels, rec);
+    if (second_) second_->hit(number, labels, rec);
+}
+
+void BothReports::count(int hits) {
+    first_.count(hits);
+    if (second_) second_->count(hits);
+}
+
+int search(const RecordTable& table, const Query& query, Report& report) {
+    std::string line;
+    bool searchable = !query.keywords.empty();
+    for (const std::string& keyword : query.keywords) {
+        if (!line.empty()) line += ' ';
+        line += keyword;
+        searchable = searchable && !keyword.empty() && keyword.find('\0') == std::string::npos;
+    }
+    report.begin(line);
     int ifound = 0;
-    // A value in the text never holds a comma (commas end values there); a
-    // value joined outside it is its line's pieces put together with
-    // commas, each piece still in the text as it was.  So a keyword with a
-    // comma can occur only in joined values, and one without only in lines
-    // where one scan of the text finds it; each candidate is then checked
-    // column by column.
-    const bool searchable = !keyword.empty() && keyword.find('\0') == std::string::npos;
+    // Candidates come from the first keyword.  A value in the text never
+    // holds a comma (commas end values there); a value joined outside it is
+    // its line's pieces put together with commas, each piece still in the
+    // text as it was.  So a keyword with a comma can occur only in joined
+    // values, and one without only in lines where one scan of the text finds
+    // it; each candidate is then checked column by column.
+    const std::string& first = searchable ? query.keywords[0] : line;
     const size_t text_len = table.line_start.empty() ? 0 : table.line_start.back();
     const data* labels = table.data0[0];
-    if (searchable && keyword.find(',') != std::string::npos) {
+    if (searchable && first.find(',') != std::string::npos) {
         // The joined values one after another, as they lie in memory; a
         // record is checked at its first one that holds the keyword's bytes.
         int32_t checked = -1;
         for (size_t i = 0; i < table.joined_values.size(); ++i) {
             const int32_t l = table.joined_value_record[i];
             const std::string& v = table.joined_values[i];
-            if (l == checked || !find(v.data(), v.size(), keyword)) continue;
+            if (l == checked || !find(v.data(), v.size(), first)) continue;
             checked = l;
-            if (joined_value_matches(table, text_len, table.data0[l], keyword))
-                write_hit(++ifound, labels, table.data0[l], cnsl, console, transcript);
+            if (record_matches(table.data0[l], query)) report.hit(++ifound, labels, table.data0[l]);
         }
     } else if (searchable) {
         for (int32_t l = 0; l < table.n_num; ++l) {  // l: the record whose line the scan goes on from
             const size_t from = table.line_start[l];
-            const void* hit = find(table.text + from, text_len - from, keyword);
+            const void* hit = find(table.text + from, text_len - from, first);
             if (!hit) break;
             l = record_at(table, l, static_cast<const char*>(hit) - table.text);
-            if (record_matches(table.data0[l], keyword)) write_hit(++ifound, labels, table.data0[l], cnsl, console, transcript);
+            if (record_matches(table.data0[l], query)) report.hit(++ifound, labels, table.data0[l]);
         }
     }
-    console.number(ifound);
-    console.write(msg::kFound);
-    if (transcript) {
-        transcript->number(ifound);
-        transcript->write(msg::kFound);
-    }
+    report.count(ifound);
     return ifound;
+}
+
+int search_and_report(const RecordTable& table, const std::string& keyword, CConsole& cnsl,
+                      Output& console, Output* transcript) {
+    ScreenReport screen(cnsl, console);
+    std::optional<TranscriptReport> log;
+    if (transcript) log.emplace(*transcript);
+    BothReports both(screen, log ? &*log : nullptr);
+    Query query;
+    query.keywords.push_back(keyword);
+    return search(table, query, both);
 }

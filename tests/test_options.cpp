@@ -95,4 +95,81 @@ TEST_P(Parse, Options) {
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, Parse, ::testing::ValuesIn(kCases));
 
+// The options that choose what is matched, where the catalogue comes from
+// and how hits are written: each field as the command line leaves it.
+struct ValueCase {
+    const char* what;
+    std::vector<std::string> args;
+    Action action;
+    bool loose, all, count, no_log;
+    const char* in;
+    const char* catalogue;
+    const char* update_url;
+    Format format;
+    const char* log_file;
+    const char* error;  // for usage_error
+};
+
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.what; }
+
+const ValueCase kValueCases[] = {
+    {"none", {}, Action::dialogue, false, false, false, false, "", "", "", Format::text, "", ""},
+    {"search options", {"--loose", "--in=author,3", "--all"}, Action::dialogue, true, true, false, false,
+     "author,3", "", "", Format::text, "", ""},
+    {"--in as two arguments", {"--in", "\x92\x98\x8E\xD2\x96\xBC"}, Action::dialogue, false, false, false, false,
+     "\x92\x98\x8E\xD2\x96\xBC", "", "", Format::text, "", ""},
+    {"--catalog, shortened", {"--catal=a.zip"}, Action::dialogue, false, false, false, false, "", "a.zip", "",
+     Format::text, "", ""},
+    {"--catalogue=embedded", {"--catalogue", "embedded"}, Action::dialogue, false, false, false, false, "",
+     "embedded", "", Format::text, "", ""},
+    {"--update", {"--update"}, Action::update, false, false, false, false, "", "", "", Format::text, "", ""},
+    {"--update=URL", {"--update=http://127.0.0.1/x.zip"}, Action::update, false, false, false, false, "", "",
+     "http://127.0.0.1/x.zip", Format::text, "", ""},
+    {"--update takes no next argument", {"--update", "x"}, Action::update, false, false, false, false, "", "", "",
+     Format::text, "", ""},
+    {"formats", {"--format=json", "--count", "--log", "l.txt", "--no-log"}, Action::dialogue, false, false, true,
+     true, "", "", "", Format::json, "l.txt", ""},
+    {"--format csv", {"--format", "csv"}, Action::dialogue, false, false, false, false, "", "", "", Format::csv, "",
+     ""},
+    {"--form=tsv, shortened", {"--form=tsv"}, Action::dialogue, false, false, false, false, "", "", "", Format::tsv,
+     "", ""},
+    {"--format=xml", {"--format=xml"}, Action::usage_error, false, false, false, false, "", "", "", Format::text, "",
+     "invalid argument 'xml' for '--format': text, json, csv or tsv; try 'velmora --help'"},
+    {"--format without a choice", {"--format"}, Action::usage_error, false, false, false, false, "", "", "",
+     Format::text, "", "option '--format' needs text, json, csv or tsv; try 'velmora --help'"},
+    {"--in without names", {"--in"}, Action::usage_error, false, false, false, false, "", "", "", Format::text, "",
+     "option '--in' needs an argument; try 'velmora --help'"},
+    {"--in=", {"--in="}, Action::usage_error, false, false, false, false, "", "", "", Format::text, "",
+     "option '--in' needs column names; try 'velmora --help'"},
+    {"--log=", {"--log="}, Action::usage_error, false, false, false, false, "", "", "", Format::text, "",
+     "option '--log' needs a file name; try 'velmora --help'"},
+    {"--loose=1", {"--loose=1"}, Action::usage_error, false, false, false, false, "", "", "", Format::text, "",
+     "option '--loose' takes no argument; try 'velmora --help'"},
+    {"--c is ambiguous now", {"--c=never"}, Action::usage_error, false, false, false, false, "", "", "",
+     Format::text, "", "option '--c' is ambiguous; try 'velmora --help'"},
+};
+
+class ParseValues : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(ParseValues, Options) {
+    const ValueCase& c = GetParam();
+    const Options o = parse_options(c.args);
+    EXPECT_EQ(o.action, c.action);
+    if (c.action == Action::usage_error) {
+        EXPECT_EQ(o.error, c.error);
+        return;
+    }
+    EXPECT_EQ(o.loose, c.loose);
+    EXPECT_EQ(o.all, c.all);
+    EXPECT_EQ(o.count, c.count);
+    EXPECT_EQ(o.no_log, c.no_log);
+    EXPECT_EQ(o.in, c.in);
+    EXPECT_EQ(o.catalogue, c.catalogue);
+    EXPECT_EQ(o.update_url, c.update_url);
+    EXPECT_EQ(o.format, c.format);
+    EXPECT_EQ(o.log_file, c.log_file);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, ParseValues, ::testing::ValuesIn(kValueCases));
+
 }  // namespace

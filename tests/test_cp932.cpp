@@ -1,0 +1,106 @@
+// The CP932 and UTF-8 codec: characters both ways, the bytes that start no
+// character, and every code of the table read back.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "cp932.h"
+
+namespace {
+
+struct CodecCase {
+    const char* what;
+    std::string cp932;  // one character, or a byte that starts none
+    char32_t code;
+    size_t len;
+};
+
+const CodecCase kCp932Cases[] = {
+    {"ASCII", "A", U'A', 1},
+    {"a control character", "\x01", 0x01, 1},
+    {"half-width katakana", "\xB1", U'ｱ', 1},
+    {"half-width voiced mark", "\xDE", U'ﾞ', 1},
+    {"hiragana", "\x82\xA0", U'あ', 2},
+    {"kanji", "\x88\x9F", U'亜', 2},
+    {"a trail byte in the ASCII range", "\x83\x40", U'ァ', 2},
+    {"the ideographic space", "\x81\x40", U'　', 2},
+    {"a circled digit (NEC row 13)", "\x87\x40", U'①', 2},
+    {"an IBM extension", "\xFA\x40", U'ⅰ', 2},
+    {"the wave dash as Windows maps it", "\x81\x60", U'～', 2},
+    {"a lead byte with no trail", "\x88", cp932::kNone, 1},
+    {"a lead byte before a byte that trails nothing", "\x88\x7F", cp932::kNone, 1},
+    {"a pair that means nothing", "\x85\x40", cp932::kNone, 2},
+    {"0x80", "\x80", cp932::kNone, 1},
+    {"0xA0", "\xA0", cp932::kNone, 1},
+    {"0xFD", "\xFD", cp932::kNone, 1},
+};
+
+class Cp932 : public ::testing::TestWithParam<CodecCase> {};
+
+TEST_P(Cp932, DecodesAndEncodes) {
+    const CodecCase& c = GetParam();
+    size_t len = 0;
+    EXPECT_EQ(cp932::decode(c.cp932.data(), c.cp932.size(), len), c.code);
+    EXPECT_EQ(len, c.len);
+    if (c.code == cp932::kNone) return;
+    std::string back;
+    ASSERT_TRUE(cp932::encode(c.code, back));
+    EXPECT_EQ(back, c.cp932);
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, Cp932, ::testing::ValuesIn(kCp932Cases),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(Cp932, EveryCodeReadsBackAsItsCharacter) {
+    int codes = 0;
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            size_t len = 0;
+            const char32_t cp = cp932::decode(pair, 2, len);
+            if (cp == cp932::kNone) continue;
+            ++codes;
+            std::string back;
+            ASSERT_TRUE(cp932::encode(cp, back)) << std::hex << lead << ' ' << trail;
+            EXPECT_EQ(cp932::decode(back.data(), back.size(), len), cp);
+        }
+    }
+    EXPECT_GT(codes, 7000);  // JIS X 0208 alone has 6,879 characters
+}
+
+TEST(Cp932, CharactersItLacksHaveNoForm) {
+    std::string out;
+    for (char32_t cp : {U'鷗', U'𠮷', U'€', char32_t{0xFFFD}}) EXPECT_FALSE(cp932::encode(cp, out));
+    EXPECT_EQ(out, "");
+}
+
+const CodecCase kUtf8Cases[] = {
+    {"ASCII", "A", U'A', 1},
+    {"two bytes", "\xC3\xA9", U'é', 2},
+    {"three bytes", "\xE8\x8A\xA5", U'芥', 3},
+    {"four bytes", "\xF0\xA0\xAE\xB7", U'𠮷', 4},
+    {"a lone continuation byte", "\x80", cp932::kNone, 1},
+    {"an overlong form", "\xC0\xAF", cp932::kNone, 1},
+    {"an overlong three-byte form", "\xE0\x80\xAF", cp932::kNone, 1},
+    {"a surrogate", "\xED\xA0\x80", cp932::kNone, 1},
+    {"beyond U+10FFFF", "\xF4\x90\x80\x80", cp932::kNone, 1},
+    {"cut short", "\xE8\x8A", cp932::kNone, 1},
+    {"a missing continuation", "\xE8\x41\x41", cp932::kNone, 1},
+};
+
+class Utf8 : public ::testing::TestWithParam<CodecCase> {};
+
+TEST_P(Utf8, DecodesAndEncodes) {
+    const CodecCase& c = GetParam();
+    size_t len = 0;
+    EXPECT_EQ(utf8::decode(c.cp932.data(), c.cp932.size(), len), c.code);
+    EXPECT_EQ(len, c.len);
+    std::string back;
+    utf8::encode(c.code, back);
+    EXPECT_EQ(back, c.code == cp932::kNone ? "\xEF\xBF\xBD" : c.cp932);
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, Utf8, ::testing::ValuesIn(kUtf8Cases),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+}  // namespace
