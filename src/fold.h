@@ -17,8 +17,6 @@ char32_t fold_char(char32_t c);
 // together, or 0 where they stay two characters.
 char32_t fold_compose(char32_t base, char32_t mark);
 
-void append_utf8(std::string& out, char32_t c);
-
 // Where each folded character came from, for showing a match in the
 // text as it was.
 struct FoldSpan {
@@ -31,7 +29,9 @@ class Folder {
 public:
     explicit Folder(std::string& out, std::vector<FoldSpan>* spans = nullptr) : out_(out), spans_(spans) {}
     // Folds `c`, which stood at source bytes [begin, end).
-    void put(char32_t c, uint32_t begin = 0, uint32_t end = 0);
+    void put(char32_t c, uint32_t begin = 0, uint32_t end = 0) { put_folded(fold_char(c), begin, end); }
+    // The same for a character already folded (0: ignored).
+    void put_folded(char32_t f, uint32_t begin = 0, uint32_t end = 0);
     // Nothing before this point composes with what follows.
     void cut() { last_ = 0; }
 
@@ -42,6 +42,14 @@ private:
     size_t last_at_ = 0;    // where it starts in out_
 };
 
-// A UTF-8 text folded; a byte that starts no character is taken as
-// U+FFFD.
-std::string fold_utf8(const std::string& text);
+// A UTF-8 or CP932 text folded, and where each folded character came
+// from; a byte that starts no character is taken as U+FFFD.
+std::string fold_utf8(const std::string& text, std::vector<FoldSpan>* spans = nullptr);
+std::string fold_cp932(const char* text, size_t n, std::vector<FoldSpan>* spans = nullptr);
+
+// A UTF-8 text in CP932 for the transcript, which is CP932 whatever was
+// typed: a character that CP932 lacks is written as its folded form where
+// CP932 holds that (鷗 as 鴎), so that the line logged finds what the
+// line typed found, and as 〓 where it does not.  Ignored characters CP932
+// lacks are left out, bytes that start no character dropped.
+std::string cp932_stand_in(const std::string& text);
