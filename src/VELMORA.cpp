@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cconsole.h"
+#include "columns.h"
 #include "dialogue.h"
 #include "messages.h"
 #include "options.h"
@@ -60,6 +61,33 @@ platform::Encoding keyword_encoding(const Options& options, bool from_console) {
     return platform::is_terminal(stdin) ? platform::terminal_encoding() : platform::Encoding::cp932;
 }
 
+// The columns --in names, as bits, from the names as given and the labels
+// of the catalogue loaded; for a name that is none of them, one line on
+// standard error listing the valid ones, and false.  The names come in the
+// arguments' encoding, and the message goes out in it.
+bool columns_named(const Options& options, uint16_t& columns) {
+    const platform::Encoding encoding = options.utf8 ? platform::Encoding::utf8 : platform::argument_encoding();
+    std::string spec = options.in;
+    if (std::unique_ptr<platform::TextConverter> in = platform::input_converter(encoding)) {
+        std::string converted;
+        if (!in->convert(spec.data(), spec.size(), converted) && !in->finish(converted)) spec = converted;
+        else spec = "\n";  // names nothing
+    }
+    std::vector<std::string> labels;
+    for (int j = 0; j < kColumns; ++j) labels.emplace_back(table.data0[0]->str[j] ? table.data0[0]->str[j] : "");
+    std::string unknown;
+    if (parse_columns(spec, labels, columns, unknown)) return true;
+    std::string list = column_list(labels);
+    if (std::unique_ptr<platform::TextConverter> out = platform::output_converter(encoding)) {
+        std::string converted;
+        out->convert(list.data(), list.size(), converted);
+        out->finish(converted);
+        list.swap(converted);
+    }
+    platform::write_typed_error("velmora: --in=" + options.in + " names no column; the columns are " + list + "\n");
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,6 +130,12 @@ int main(int argc, char** argv) {
         cnsl.SetColor(L_WHITE, L_BLACK);
         console.write(msg::kBlanking);
         split_records(console);
+        Query shape;
+        shape.loose = options.loose;
+        if (!options.in.empty() && !columns_named(options, shape.columns)) {
+            console.flush();
+            return 2;
+        }
         console.write("total: ");
         console.number(table.n_num);
         console.write("\n");
@@ -116,10 +150,14 @@ int main(int argc, char** argv) {
         }
         Output transcript(fr, platform::Colour::none, false);
         KeywordReader reader(stdin, std::move(keyboard));
-        ScreenReport screen(cnsl, console);
+        // The matches are marked where the screen has colour and the
+        // reader asked for more than a plain search.
+        ScreenReport screen(cnsl, console,
+                            colour != platform::Colour::none && (options.loose || !options.in.empty() || options.all));
         TranscriptReport logged(transcript);
         BothReports report(screen, fr ? &logged : nullptr);
-        const Session session{table, Query{}, report, console, fr ? &transcript : nullptr, {typed.get(), typed_as}};
+        const Session session{table, shape, report, console, fr ? &transcript : nullptr, {typed.get(), typed_as},
+                              options.all};
         try {
             if (options.keywords.empty())
                 run_dialogue(reader, session);
