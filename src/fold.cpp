@@ -57,13 +57,48 @@ std::string fold_utf8(const std::string& text, std::vector<FoldSpan>* spans) {
     return out;
 }
 
+namespace {
+
+bool is_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool is_trail(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+
+// What each CP932 code folds to, by its bytes (one byte, or lead * 256 +
+// trail): the catalogue is folded by looking its characters up here.
+const std::vector<char32_t>& code_folds() {
+    static const std::vector<char32_t> folds = [] {
+        std::vector<char32_t> f(0x10000, fold_char(0xFFFD));
+        char bytes[2];
+        for (unsigned code = 0; code < 0x10000; ++code) {
+            const unsigned lead = code >> 8, trail = code & 0xFF;
+            if (lead ? !(is_lead(lead) && is_trail(trail)) : is_lead(trail)) continue;
+            size_t len;
+            bytes[0] = static_cast<char>(lead ? lead : trail);
+            bytes[1] = static_cast<char>(trail);
+            const char32_t c = cp932::decode(bytes, lead ? 2 : 1, len);
+            f[code] = fold_char(c == cp932::kNone ? 0xFFFD : c);
+        }
+        return f;
+    }();
+    return folds;
+}
+
+}  // namespace
+
+void fold_cp932(Folder& folder, const char* text, size_t n, uint32_t offset) {
+    const std::vector<char32_t>& folds = code_folds();
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    for (size_t i = 0; i < n;) {
+        const uint32_t at = static_cast<uint32_t>(i);
+        unsigned code = s[i++];
+        if (is_lead(code) && i < n && is_trail(s[i])) code = code << 8 | s[i++];
+        folder.put_folded(folds[code], offset + at, offset + static_cast<uint32_t>(i));
+    }
+}
+
 std::string fold_cp932(const char* text, size_t n, std::vector<FoldSpan>* spans) {
     std::string out;
     Folder folder(out, spans);
-    for (size_t i = 0, len; i < n; i += len) {
-        const char32_t c = cp932::decode(text + i, n - i, len);
-        folder.put(c == cp932::kNone ? 0xFFFD : c, static_cast<uint32_t>(i), static_cast<uint32_t>(i + len));
-    }
+    fold_cp932(folder, text, n);
     return out;
 }
 

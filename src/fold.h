@@ -34,6 +34,12 @@ public:
     void put_folded(char32_t f, uint32_t begin = 0, uint32_t end = 0);
     // Nothing before this point composes with what follows.
     void cut() { last_ = 0; }
+    // Ends one text and starts another: a line feed, which no folded
+    // text holds, goes between them.
+    void separate() {
+        cut();
+        out_ += '\n';
+    }
 
 private:
     std::string& out_;
@@ -46,6 +52,8 @@ private:
 // from; a byte that starts no character is taken as U+FFFD.
 std::string fold_utf8(const std::string& text, std::vector<FoldSpan>* spans = nullptr);
 std::string fold_cp932(const char* text, size_t n, std::vector<FoldSpan>* spans = nullptr);
+// The same into a folder, the source offsets counted from `offset`.
+void fold_cp932(Folder& folder, const char* text, size_t n, uint32_t offset = 0);
 
 // A UTF-8 text in CP932 for the transcript, which is CP932 whatever was
 // typed: a character that CP932 lacks is written as its folded form where

@@ -9,13 +9,25 @@
 
 #include "records.h"
 
+class Folder;
+
+// The columns that hold people's names, family name first ("ポー
+// エドガー・アラン", "芥川 竜之介"): 著者名, 翻訳者名等, 入力者名, 校正者名.
+bool is_name_column(int j);
+
+// Column j's value as the loose search compares it: folded, and for a name
+// with a blank, then after a line feed the name folded in the other order,
+// given name first, so that エドガーアランポー finds ポー エドガー・アラン.
+void fold_value(Folder& folder, const char* value, size_t len, int column);
+
 class FoldedCatalogue {
 public:
     explicit FoldedCatalogue(const RecordTable& table);
 
-    // Every value of every record, in table order, each folded and ended
-    // by a line feed, which no folded text holds: a folded keyword found
-    // here lies within one value and starts at one of its characters.
+    // Every value of every record, in table order, each as fold_value
+    // gives it and ended by a line feed, which no folded text holds: a
+    // folded keyword found here lies within one value and starts at one of
+    // its characters.
     const std::string& text() const { return text_; }
     // Value v is column v % kColumns of record v / kColumns; it starts at
     // value_start(v), and value_start(record_count * kColumns) is the end.

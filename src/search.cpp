@@ -240,18 +240,21 @@ struct Needles {
         return table.n_num;
     }
 
-    // Where the keywords occur in a value (its chosen columns only).
-    void matches(const char* value, Ranges& ranges) const {
+    // Where the keywords occur in column j's value.  Loose, a match covers
+    // the source characters its folded ones came from (in two pieces where
+    // it runs across the two parts of a name read in the other order).
+    void matches(const char* value, int j, Ranges& ranges) const {
         if (query.loose) {
             std::vector<FoldSpan> spans;
-            const std::string folded_value = fold_cp932(value, strlen(value), &spans);
+            std::string folded_value;
+            Folder folder(folded_value, &spans);
+            fold_value(folder, value, strlen(value), j);
             for (const std::string& keyword : folded) {
-                for (size_t at = 0; !keyword.empty() && (at = folded_value.find(keyword, at)) != std::string::npos;
-                     at += keyword.size()) {
+                for (size_t at = 0; (at = folded_value.find(keyword, at)) != std::string::npos; at += keyword.size()) {
                     auto by_folded = [](const FoldSpan& span, size_t x) { return span.folded < x; };
-                    const auto first = std::lower_bound(spans.begin(), spans.end(), at, by_folded);
-                    const auto last = std::lower_bound(first, spans.end(), at + keyword.size(), by_folded) - 1;
-                    ranges.emplace_back(first->begin, last->end);
+                    auto span = std::lower_bound(spans.begin(), spans.end(), at, by_folded);
+                    for (; span != spans.end() && span->folded < at + keyword.size(); ++span)
+                        ranges.emplace_back(span->begin, span->end);
                 }
             }
         } else {
@@ -308,7 +311,7 @@ int search(const RecordTable& table, const Query& query, Report& report) {
         }
         Matches matches;
         for (int j = 0; j < kColumns; ++j)
-            if ((query.columns >> j & 1) && rec->str[j]) needles.matches(rec->str[j], matches.ranges[j]);
+            if ((query.columns >> j & 1) && rec->str[j]) needles.matches(rec->str[j], j, matches.ranges[j]);
         report.marked_hit(++ifound, labels, rec, matches);
     }
     report.count(ifound);
