@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,25 +27,62 @@ struct FoldSpan {
 };
 
 // Appends characters folded to `out`, one source character at a time.
+// `out` grows ahead of what is written and holds just the folded text
+// again once the folder is finished (or gone).
 class Folder {
 public:
-    explicit Folder(std::string& out, std::vector<FoldSpan>* spans = nullptr) : out_(out), spans_(spans) {}
+    explicit Folder(std::string& out, std::vector<FoldSpan>* spans = nullptr)
+        : out_(out), spans_(spans), len_(out.size()) {}
+    ~Folder() { finish(); }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
     // Folds `c`, which stood at source bytes [begin, end).
     void put(char32_t c, uint32_t begin = 0, uint32_t end = 0) { put_folded(fold_char(c), begin, end); }
     // The same for a character already folded (0: ignored).
     void put_folded(char32_t f, uint32_t begin = 0, uint32_t end = 0);
+    // The same with its UTF-8 form at hand (n bytes, 4 readable).
+    void put_encoded(char32_t f, const char* utf8_form, size_t n, uint32_t begin, uint32_t end) {
+        if (!f || ((f == 0x3099 || f == 0x309A) && last_)) return put_folded(f, begin, end);
+        room();
+        last_ = f;
+        last_at_ = len_;
+        if (spans_) spans_->push_back({static_cast<uint32_t>(len_), begin, end});
+        memcpy(&out_[len_], utf8_form, 4);
+        len_ += n;
+    }
     // Nothing before this point composes with what follows.
     void cut() { last_ = 0; }
     // Ends one text and starts another: a line feed, which no folded
     // text holds, goes between them.
     void separate() {
         cut();
-        out_ += '\n';
+        room();
+        out_[len_++] = '\n';
     }
+    size_t size() const { return len_; }
+    // A NUL-terminated CP932 value of at most `most` bytes, then a line
+    // feed: the fast way through a whole catalogue.  No spans.
+    void put_cp932_value(const char* value, size_t most);
+    // Room ahead for n bytes more, made at once.
+    void reserve(size_t n) {
+        if (out_.size() - len_ < n) out_.resize(std::max(len_ + n, out_.size() * 2));
+    }
+    void finish() { out_.resize(len_); }
 
 private:
+    friend void fold_cp932(Folder& folder, const char* text, size_t n, uint32_t offset);
+    template <bool kSpans, bool kToNul>
+    void put_cp932(const unsigned char* s, size_t n, uint32_t offset);
+
+    // Room for one more character.
+    void room() {
+        if (out_.size() - len_ < 4) out_.resize(std::max<size_t>(64, out_.size() * 2));
+    }
+
     std::string& out_;
     std::vector<FoldSpan>* spans_;
+    size_t len_;            // what is written of out_
     char32_t last_ = 0;     // the last folded character, while a mark may still join it
     size_t last_at_ = 0;    // where it starts in out_
 };

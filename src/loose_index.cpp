@@ -26,17 +26,30 @@ FoldedCatalogue::FoldedCatalogue(const RecordTable& table) {
     const size_t text_len = table.line_start.empty() ? 0 : table.line_start.back();
     const size_t values = static_cast<size_t>(table.n_num) * kColumns;
     start_.reserve(values + 1);
-    text_.reserve(text_len + text_len / 2 + values);
     Folder folder(text_);
+    // Japanese text takes half as many bytes again in UTF-8.
+    folder.reserve(text_len + text_len / 2 + values);
     for (int32_t l = 0; l < table.n_num; ++l) {
+        // No value of a line is longer than the line (a joined one is its
+        // pieces with the commas between them).
+        const size_t line = table.line_start[l + 1] - table.line_start[l];
+        const data* rec = table.data0[l];
         for (int j = 0; j < kColumns; ++j) {
-            start_.push_back(static_cast<uint32_t>(text_.size()));
-            if (const char* v = table.data0[l]->str[j]) fold_value(folder, v, strlen(v), j);
-            folder.separate();
-            if (text_.size() > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
+            start_.push_back(static_cast<uint32_t>(folder.size()));
+            const char* v = rec->str[j];
+            if (!v) {
+                folder.separate();
+            } else if (is_name_column(j)) {
+                fold_value(folder, v, strlen(v), j);
+                folder.separate();
+            } else {
+                folder.put_cp932_value(v, line);
+            }
         }
+        if (folder.size() > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
     }
-    start_.push_back(static_cast<uint32_t>(text_.size()));
+    start_.push_back(static_cast<uint32_t>(folder.size()));
+    folder.finish();
 }
 
 size_t FoldedCatalogue::value_at(size_t from, size_t at) const {

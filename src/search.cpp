@@ -249,6 +249,7 @@ struct Needles {
             std::string folded_value;
             Folder folder(folded_value, &spans);
             fold_value(folder, value, strlen(value), j);
+            folder.finish();
             for (const std::string& keyword : folded) {
                 for (size_t at = 0; (at = folded_value.find(keyword, at)) != std::string::npos; at += keyword.size()) {
                     auto by_folded = [](const FoldSpan& span, size_t x) { return span.folded < x; };
