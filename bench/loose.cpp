@@ -97,12 +97,17 @@ int main() {
     if (!path || !*path) path = VELMORA_BENCH_CATALOGUE;
     std::ifstream in(path, std::ios::binary);
     const std::vector<unsigned char> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Each stage's first run pays, as a fresh process does, for the pages
+    // it touches first; the later runs show the work alone.
     std::string text;
-    const double unpack = median_of([&] {
-        ByteStream ssin{archive.data(), archive.size()};
-        text.clear();
-        unpack_catalogue(ssin, text);
-    });
+    std::vector<double> unpacks;
+    for (int i = 0; i < kRuns; ++i) {
+        unpacks.push_back(seconds_of([&] {
+            ByteStream ssin{archive.data(), archive.size()};
+            text.clear();
+            unpack_catalogue(ssin, text);
+        }));
+    }
     const std::string inflated = text;
     std::vector<double> loads;
     for (int i = 0; i < kRuns; ++i) {
@@ -110,7 +115,6 @@ int main() {
         RecordTable t;
         loads.push_back(seconds_of([&] { load_records(text, t); }));
     }
-    const double load = median(loads);
     text = inflated;
     RecordTable table;
     load_records(text, table);
@@ -118,17 +122,19 @@ int main() {
         fprintf(stderr, "velmora_loose: %s holds no catalogue\n", path);
         return 1;
     }
+    const double load = median(loads), unpack = median(unpacks);
 
     // The first loose search's preparation, as a fresh process pays it
-    // (the table of what each code folds to included), then again.
+    // (the table of what each character folds to included), then again.
     const double first = seconds_of([&] { folded_catalogue(table); });
     const double again = median_of([&] { FoldedCatalogue folded(table); });
     printf("catalogue: %d records, %zu bytes of text, %zu bytes folded\n", table.n_num, inflated.size(),
            folded_catalogue(table).text().size());
-    printf("load stage: %.3f ms; unpack: %.3f ms\n", load * 1e3, unpack * 1e3);
-    line("loose preparation, first", first, load, 1.5, "the load stage");
-    line("loose preparation, again", again, load, 1.5, "the load stage");
-    printf("loose preparation, first: %.2fx unpacking and loading\n", first / (unpack + load));
+    printf("start-up loading (unpack and split): first %.3f ms, then %.3f ms (split alone %.3f ms)\n",
+           (unpacks[0] + loads[0]) * 1e3, (unpack + load) * 1e3, load * 1e3);
+    line("loose preparation, first", first, unpacks[0] + loads[0], 1.5, "the first loading");
+    line("loose preparation, again", again, unpack + load, 1.5, "the loading");
+    printf("loose preparation, again: %.2fx the split of the text into records alone\n", again / load);
 
     const std::vector<std::string> keywords = {"羅生門", "芥川龍之介", "新字新仮名", "公開", "作品著作権フラグ", "ﾄﾞｽﾄｴﾌｽｷｰ"};
     for (const std::string& k : keywords) {

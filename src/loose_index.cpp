@@ -27,8 +27,10 @@ FoldedCatalogue::FoldedCatalogue(const RecordTable& table) {
     const size_t values = static_cast<size_t>(table.n_num) * kColumns;
     start_.reserve(values + 1);
     Folder folder(text_);
-    // Japanese text takes half as many bytes again in UTF-8.
-    folder.reserve(text_len + text_len / 2 + values);
+    // The genuine catalogue folds to 1.23 times its bytes, line feeds
+    // included; room made at once is room the text is not copied into
+    // again, but each byte of it is cleared first.
+    folder.reserve(text_len + text_len / 4 + values);
     for (int32_t l = 0; l < table.n_num; ++l) {
         // No value of a line is longer than the line (a joined one is its
         // pieces with the commas between them).
