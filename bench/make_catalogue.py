@@ -11,8 +11,11 @@ program joins outside the text); the titles of one line in 5,000 hold
 "稀覯本" (a rare hit), the publishers of one in 10 "青空社" (a common hit);
 "該当無し語" and "該当,無し" are nowhere (misses, the second one looked for
 in joined values).  The same arguments always give the same
-bytes."""
+bytes.  It prints, as JSON, how many records hold each of those keywords
+in a value, counted on the values as they are written, for the benchmark to
+hold the search's hits to."""
 
+import json
 import random
 import sys
 import zipfile
@@ -48,6 +51,7 @@ def author(rng, people, books, publishers, editions):
 
 
 def line(rng, n, shared, people, titles, publishers, dates):
+    """The 14 values of line n as written, quotes and all."""
     person_id, person, typist, book, publisher, edition = shared
     title = rng.choice(titles)
     if n % 4 == 1:
@@ -61,7 +65,13 @@ def line(rng, n, shared, people, titles, publishers, dates):
         f'"{rng.choice(people)}"' if n % 7 == 0 else '""', f'"{typist}"', f'"{rng.choice(people)}"', "公開",
         rng.choice(dates), f'"{book}"', f'"{publisher}、{rng.choice(publishers)}"', f'"{edition}"', f'"{edition}"',
     ]
-    return (",".join(values) + "\r\n").encode("cp932")
+    return values
+
+
+def counts(values):
+    """Which keywords this line's values hold, each value read as written,
+    quotes aside."""
+    return {k: any(k in v for v in values) for k in (RARE, COMMON, MISS, MISS_COMMA)}
 
 
 def main(out, size):
@@ -69,12 +79,16 @@ def main(out, size):
     parts = [(LABELS + "\r\n").encode("cp932")]
     total = len(parts[0])
     people, titles, books, publishers, editions, dates = pools(rng)
+    hits = dict.fromkeys((RARE, COMMON, MISS, MISS_COMMA), 0)
     n = 0
     while total < size:
         shared = author(rng, people, books, publishers, editions)
         for _ in range(rng.randint(1, 40)):
             n += 1
-            parts.append(line(rng, n, shared, people, titles, publishers, dates))
+            values = line(rng, n, shared, people, titles, publishers, dates)
+            for k, found in counts(values).items():
+                hits[k] += found
+            parts.append((",".join(values) + "\r\n").encode("cp932"))
             total += len(parts[-1])
     text = b"".join(parts)
     assert MISS.encode("cp932") not in text and MISS_COMMA.encode("cp932") not in text
@@ -82,7 +96,8 @@ def main(out, size):
     info.compress_type = zipfile.ZIP_DEFLATED
     with zipfile.ZipFile(out, "w") as z:
         z.writestr(info, text, compresslevel=6)
+    return hits
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], int(sys.argv[2]))
+    print(json.dumps(main(sys.argv[1], int(sys.argv[2])), ensure_ascii=False))

@@ -3,8 +3,12 @@ catalogues of 1x, 10x and 100x the size of the genuine text (made once by
 make_catalogue.py and kept in the build directory), each unpacked, loaded
 and searched by velmora_scale in a fresh process; then how load and search
 times grow from one size to the next, what a miss costs against a memmem
-scan of the same text, and peak memory against the text."""
+scan of the same text, and peak memory against the text.  Growth is held
+to the memmem scan's own growth over the same step in the same run, so that
+what the machine's caches add to both does not count against the program;
+each search's hits are held to the count the catalogue's maker gives."""
 
+import json
 import os
 import subprocess
 import sys
@@ -21,17 +25,31 @@ MISSES = ("miss", "miss_comma")
 
 
 def archive(directory, factor, text_size):
+    """The catalogue of `factor` times text_size, and the records that hold
+    each keyword, as its maker counted them."""
     path = os.path.join(directory, f"catalogue-{factor}x.zip")
-    if not os.path.exists(path):
+    counts = path + ".json"
+    if not (os.path.exists(path) and os.path.exists(counts)):
         os.makedirs(directory, exist_ok=True)
-        make_catalogue.main(path + ".part", factor * text_size)
+        hits = make_catalogue.main(path + ".part", factor * text_size)
+        with open(counts, "w") as f:
+            json.dump(hits, f, ensure_ascii=False)
         os.replace(path + ".part", path)
-    return path
+    with open(counts) as f:
+        hits = json.load(f)
+    return path, {kind: hits[keyword] for kind, keyword in KEYWORDS}
+
+
+class Failed(Exception):
+    """A run of the driver that did not end well."""
 
 
 def measure(driver, path, repeats):
     argv = [driver, path, str(repeats)] + [k.encode("cp932") for _, k in KEYWORDS]
-    out = subprocess.run(argv, stdout=subprocess.PIPE, check=True, text=True).stdout
+    result = subprocess.run(argv, stdout=subprocess.PIPE, text=True)
+    if result.returncode:
+        raise Failed(f"velmora_scale {os.path.basename(path)}: exit status {result.returncode}")
+    out = result.stdout
     m = {}
     for row in out.splitlines():
         name, *values = row.split()
@@ -46,10 +64,19 @@ def measure(driver, path, repeats):
 
 
 def run(driver, directory, text_size, line):
-    """Measures every size; returns the table's lines and the verdicts'."""
-    results = []
+    """Measures every size; returns the table's lines, the verdicts' and
+    what failed (a run, or hits other than the catalogue's)."""
+    results, failures = [], []
     for factor, repeats in SIZES:
-        results.append((factor, measure(driver, archive(directory, factor, text_size), repeats)))
+        path, expected = archive(directory, factor, text_size)
+        try:
+            m = measure(driver, path, repeats)
+        except Failed as e:
+            return [], [], [str(e)]
+        for kind, _ in KEYWORDS:
+            if m.get(f"hits_{kind}") != expected[kind]:
+                failures.append(f"search_{kind}/{factor}x found {m.get(f'hits_{kind}')} of {expected[kind]}")
+        results.append((factor, m))
     table = ["scale: size, text MiB, records, unpack ms, load ms, search ms (hits) for "
              + ", ".join(k for k, _ in KEYWORDS) + ", memmem ms for miss, peak MiB"]
     for factor, m in results:
@@ -58,12 +85,14 @@ def run(driver, directory, text_size, line):
                      f"{m['load']:.1f}, {searches}, {m['memmem_miss']:.2f}, {m['peak'] / 2**20:.1f}")
     verdicts = []
     for (small, a), (large, b) in zip(results, results[1:]):
-        # The scan alone, for reference: how the machine's caches bend the line.
-        verdicts.append(line(f"memmem_miss/{large}x", b["memmem_miss"], "ms", b["memmem_miss"] / a["memmem_miss"],
-                             f"memmem_miss/{small}x"))
+        # The scan alone: how the machine's caches bend the line, which each
+        # stage's growth is held to.
+        scan = b["memmem_miss"] / a["memmem_miss"]
+        step = f"memmem_miss/{small}x->{large}x"
+        verdicts.append(line(step, scan, "x"))
         for stage in ["load"] + [f"search_{k}" for k, _ in KEYWORDS]:
-            verdicts.append(line(f"{stage}/{large}x", b[stage], "ms", b[stage] / a[stage], f"{stage}/{small}x",
-                                 1.1 * large / small))
+            growth = b[stage] / a[stage]
+            verdicts.append(line(f"{stage}/{small}x->{large}x", growth, "x", growth / scan, step, 1.1))
     for factor, m in results:
         for kind in MISSES:
             verdicts.append(line(f"search_{kind}_scans/{factor}x", m[f"search_{kind}"], "ms",
@@ -71,4 +100,4 @@ def run(driver, directory, text_size, line):
     factor, m = results[-1]
     verdicts.append(line(f"peak_rss/{factor}x", m["peak"] / 2**20, "MiB", m["peak"] / m["text"],
                          f"text/{factor}x", 2.5))
-    return table, verdicts
+    return table, verdicts, failures

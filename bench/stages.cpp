@@ -2,7 +2,12 @@
 // over a real catalogue archive, each beside the floor it is held to: a bare
 // raw inflate of the same entry into a ready buffer, and a memmem scan of the
 // whole text for a keyword that is not there.  After the table, one line per
-// stage gives its ratio to its floor and whether it is within its target.
+// stage gives its ratio to its floor and whether it is within its target;
+// a stage that failed (a search that found other than the catalogue's count
+// of hits, given on the command line) has no ratio and misses its target,
+// and the exit status is then 1.
+//
+//     velmora_stages [--benchmark_...] rare=N common=N every=N
 // Repeated in one process, the stages reuse memory the allocator kept: the
 // first touches of fresh pages, which a new process pays, show in
 // session.py's whole sessions instead.
@@ -108,6 +113,10 @@ const Loaded& loaded() {
     return l;
 }
 
+// The hits each search must give, by its name: none for the absent label,
+// which read_catalogue made sure of; the others from the command line.
+std::map<std::string, long> expected_hits = {{"absent", 0}};
+
 void inflate_floor(benchmark::State& state) {
     const Catalogue& c = catalogue();
     std::vector<char> out(c.text_size);
@@ -150,7 +159,12 @@ void memmem_floor(benchmark::State& state) {
 
 // One keyword's pass as the dialogue makes it, console and transcript both
 // written to memory that is emptied for each pass.
-void search(benchmark::State& state, const std::string& keyword) {
+void search(benchmark::State& state, const char* name, const std::string& keyword) {
+    auto expected = expected_hits.find(name);
+    if (expected == expected_hits.end()) {
+        state.SkipWithError("no count of hits given");
+        return;
+    }
     const RecordTable& table = loaded().table;
     std::string screen, log;
     int hits = 0;
@@ -163,16 +177,20 @@ void search(benchmark::State& state, const std::string& keyword) {
         hits = search_and_report(table, keyword, cnsl, console, &transcript);
     }
     state.counters["hits"] = hits;
+    if (hits != expected->second) {
+        std::string what = std::to_string(hits) + " hits, not " + std::to_string(expected->second);
+        state.SkipWithError(what.c_str());
+    }
 }
 
 BENCHMARK(inflate_floor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(unpack)->Unit(benchmark::kMicrosecond);
 BENCHMARK(load)->Unit(benchmark::kMicrosecond);
 BENCHMARK(memmem_floor)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(search, absent, kAbsent)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(search, rare, kRare)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(search, common, kCommon)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(search, every, kEvery)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(search, absent, "absent", kAbsent)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(search, rare, "rare", kRare)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(search, common, "common", kCommon)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(search, every, "every", kEvery)->Unit(benchmark::kMicrosecond);
 
 // The console table as usual, and each benchmark's CPU time kept for the
 // ratios (the median when runs are repeated): every stage runs on one
@@ -184,8 +202,11 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred) continue;
             const std::string& name = run.run_name.function_name;
+            if (run.error_occurred) {
+                errors_[name] = run.error_message;
+                continue;
+            }
             if (run.run_type == Run::RT_Aggregate) {
                 if (run.aggregate_name != "median") continue;
                 medians_[name] = true;
@@ -196,9 +217,21 @@ public:
         }
     }
 
+    bool failed() const { return !errors_.empty(); }
+
     // `name: value (ratio x floor[, target <= t: met|missed])`; target 0
-    // for none.
+    // for none.  `name: error (- x floor[, target <= t]: missed)` where
+    // either failed; nothing where either was not run (left out by a filter).
     void ratio(const char* name, const char* floor, double target) const {
+        for (const char* which : {name, floor}) {
+            auto e = errors_.find(which);
+            if (e == errors_.end()) continue;
+            const std::string why = which == name ? e->second : std::string(floor) + " " + e->second;
+            printf("%s: %s (- x %s", name, why.c_str(), floor);
+            if (target > 0) printf(", target <= %.1f", target);
+            printf(": missed)\n");
+            return;
+        }
         auto t = times_.find(name), f = times_.find(floor);
         if (t == times_.end() || f == times_.end()) return;
         double r = t->second / f->second;
@@ -210,13 +243,23 @@ public:
 private:
     std::map<std::string, double> times_;
     std::map<std::string, bool> medians_;
+    std::map<std::string, std::string> errors_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    for (int i = 1; i < argc; ++i) {
+        const char* eq = strchr(argv[i], '=');
+        char* end = nullptr;
+        long n = eq ? strtol(eq + 1, &end, 10) : 0;
+        if (!eq || eq == argv[i] || end == eq + 1 || *end || n < 0) {
+            fprintf(stderr, "velmora_stages: %s: not NAME=HITS\n", argv[i]);
+            return 2;
+        }
+        expected_hits[std::string(argv[i], static_cast<size_t>(eq - argv[i]))] = n;
+    }
     try {
         catalogue();
     } catch (const std::exception& e) {
@@ -233,5 +276,5 @@ int main(int argc, char** argv) {
     reporter.ratio("search/rare", "memmem_floor", 3.0);
     reporter.ratio("search/common", "memmem_floor", 0);
     reporter.ratio("search/every", "memmem_floor", 0);
-    return 0;
+    return reporter.failed() ? 1 : 0;
 }

@@ -1,10 +1,11 @@
 """Writes the fuzz targets' seed corpora, made from the tests' fixtures:
 
     python3 fuzz/seeds.py OUTDIR    OUTDIR/unpack, OUTDIR/records, OUTDIR/search,
-                                    OUTDIR/options
+                                    OUTDIR/options, OUTDIR/formats
 
 unpack: every fault archive and every prefix of the good one; records: the
-fault texts and the catalogues of the fault and end-to-end tests; search:
+fault texts and the catalogues of the fault and end-to-end tests, and so
+does formats; search:
 the keywords those tests type; options: the command lines of the option
 tests, arguments separated by NUL.
 """
@@ -27,7 +28,9 @@ def corpora():
     good = archives.CASES["good"][0]
     yield "unpack", [z for z, _, _ in archives.CASES.values() if z is not None]
     yield "unpack", [good[:n] for n in range(len(good))]
-    yield "records", [t for t, _ in texts.CASES.values()] + [archives.TEXT, fixtures.TEXT]
+    catalogues = [t for t, _ in texts.CASES.values()] + [archives.TEXT, fixtures.TEXT]
+    yield "records", catalogues
+    yield "formats", catalogues
     yield "search", [fixtures.keyword(k) for k in fixtures.HITS] + [k for _, k in test_keywords.ODD_BYTES]
     lines = [args for args, _ in test_options.ASCII_KEYWORDS + test_options.WRONG]
     lines += [["--help"], ["-uV"], ["/?"], ["--color", "always", "--", "-x"], ["--colour=never", "--col=auto"]]

@@ -13,6 +13,7 @@
 #include "cconsole.h"
 #include "columns.h"
 #include "dialogue.h"
+#include "formats.h"
 #include "messages.h"
 #include "options.h"
 #include "output.h"
@@ -88,6 +89,21 @@ bool columns_named(const Options& options, uint16_t& columns) {
     return false;
 }
 
+// How hits reach standard output, chosen once: the screen's layout, or a
+// format for programs.
+std::unique_ptr<Report> hit_report(const Options& options, CConsole& cnsl, Output& console, const data* labels,
+                                   bool mark) {
+    switch (options.format) {
+    case Format::json: return std::make_unique<JsonReport>(console, options.count);
+    case Format::csv: return std::make_unique<SeparatedReport>(console, Separated::csv, options.count, labels);
+    case Format::tsv: return std::make_unique<SeparatedReport>(console, Separated::tsv, options.count, labels);
+    case Format::text: break;
+    }
+    // The counts alone, with no header: each keyword, a tab and its count.
+    if (options.count) return std::make_unique<SeparatedReport>(console, Separated::tsv, true, labels, false);
+    return std::make_unique<ScreenReport>(cnsl, console, mark);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,17 +116,27 @@ int main(int argc, char** argv) {
     // A terminal shows and types its own encoding, and so does whoever asks
     // for the help; a console that takes text through calls of its own is
     // written and read that way (what is typed there arrives in UTF-8);
-    // redirected, the bytes are the program's own.
+    // redirected, the bytes are the program's own.  Hits written for
+    // programs have no colour, and JSON is UTF-8 bytes wherever it goes, a
+    // console included.
+    const bool for_programs =
+        options.action == Options::Action::dialogue && (options.format != Format::text || options.count);
+    const bool json = for_programs && options.format == Format::json;
     const bool on_terminal = platform::is_terminal(stdout);
-    std::unique_ptr<platform::TextSink> sink = platform::console_output();
-    const bool converted = !sink && (on_terminal || options.utf8 || options.action != Options::Action::dialogue);
-    const platform::Colour colour = platform::stdout_colour(options.colour);
+    std::unique_ptr<platform::TextSink> sink = json ? nullptr : platform::console_output();
+    const bool converted = !sink && !json &&
+                           (on_terminal || options.utf8 || options.action != Options::Action::dialogue);
+    const platform::Colour colour =
+        for_programs ? platform::Colour::none : platform::stdout_colour(options.colour);
     platform::restore_colours_on_interrupt(colour);
     Output console(stdout, colour, on_terminal,
                    converted ? platform::output_converter(options.utf8 ? platform::Encoding::utf8
                                                                         : platform::terminal_encoding())
                              : nullptr,
                    std::move(sink));
+    // JSON Lines and TSV end their lines in LF alone, CSV in CR LF as its
+    // standard has it.
+    if (for_programs && options.format != Format::csv) console.plain_line_feeds();
     std::unique_ptr<platform::TextSource> keyboard = options.keywords.empty() ? platform::console_input() : nullptr;
     const platform::Encoding typed_as = keyword_encoding(options, keyboard != nullptr);
     std::unique_ptr<platform::TextConverter> typed = platform::input_converter(typed_as);
@@ -123,12 +149,17 @@ int main(int argc, char** argv) {
         const platform::Resource res = platform::find_resource("WAVE", "list");
         console.write(version_text(res.bytes, res.size, table.n_num));
     } else {
+        // The loading message and the total belong to the screen's dialogue.
         CConsole cnsl(console);
-        cnsl.SetColor(H_WHITE, H_RED);
-        console.write(msg::kLoading);
+        if (!for_programs) {
+            cnsl.SetColor(H_WHITE, H_RED);
+            console.write(msg::kLoading);
+        }
         zip_decode("list", console);
-        cnsl.SetColor(L_WHITE, L_BLACK);
-        console.write(msg::kBlanking);
+        if (!for_programs) {
+            cnsl.SetColor(L_WHITE, L_BLACK);
+            console.write(msg::kBlanking);
+        }
         split_records(console);
         Query shape;
         shape.loose = options.loose;
@@ -136,28 +167,35 @@ int main(int argc, char** argv) {
             console.flush();
             return 2;
         }
-        console.write("total: ");
-        console.number(table.n_num);
-        console.write("\n");
+        if (!for_programs) {
+            console.write("total: ");
+            console.number(table.n_num);
+            console.write("\n");
+        }
 
-        // Without a transcript the run goes on, console only, but ends with
-        // status 1: what should have been logged is lost.
-        FILE* fr = fopen("log.txt", "wb");
-        if (!fr) {
-            fprintf(stderr, "velmora: cannot create log.txt (%s); the keywords and hits are not logged\n",
-                    strerror(errno));
+        // The transcript goes to log.txt in the dialogue's own format, and
+        // to a file named by --log in any; output for programs never empties
+        // a log.txt nobody asked for.  Without a transcript that was asked
+        // for, the run goes on, console only, but ends with status 1: what
+        // should have been logged is lost.
+        const std::string log_name = options.log_file.empty() ? "log.txt" : options.log_file;
+        const bool logging = !options.no_log && (!options.log_file.empty() || !for_programs);
+        FILE* fr = logging ? platform::create_file(log_name) : nullptr;
+        if (logging && !fr) {
+            fprintf(stderr, "velmora: cannot create %s (%s); the keywords and hits are not logged\n",
+                    log_name.c_str(), strerror(errno));
             status = 1;
         }
         Output transcript(fr, platform::Colour::none, false);
         KeywordReader reader(stdin, std::move(keyboard));
         // The matches are marked where the screen has colour and the
         // reader asked for more than a plain search.
-        ScreenReport screen(cnsl, console,
-                            colour != platform::Colour::none && (options.loose || !options.in.empty() || options.all));
+        const bool mark = colour != platform::Colour::none && (options.loose || !options.in.empty() || options.all);
+        std::unique_ptr<Report> shown = hit_report(options, cnsl, console, table.data0[0], mark);
         TranscriptReport logged(transcript);
-        BothReports report(screen, fr ? &logged : nullptr);
+        BothReports report(*shown, fr ? &logged : nullptr);
         const Session session{table, shape, report, console, fr ? &transcript : nullptr, {typed.get(), typed_as},
-                              options.all};
+                              !for_programs, options.all};
         try {
             if (options.keywords.empty())
                 run_dialogue(reader, session);
@@ -169,7 +207,7 @@ int main(int argc, char** argv) {
             status = 1;
         }
         if (fr && !transcript.close()) {
-            fprintf(stderr, "velmora: log.txt is incomplete (%s)\n", strerror(transcript.error()));
+            fprintf(stderr, "velmora: %s is incomplete (%s)\n", log_name.c_str(), strerror(transcript.error()));
             status = 1;
         }
     }

@@ -193,14 +193,14 @@ bool is_end(const std::string& keyword) {
 
 void run_dialogue(KeywordReader& reader, const Session& session) {
     Output& console = session.console;
-    console.write(msg::kFirstPrompt);
+    if (session.prompts) console.write(msg::kFirstPrompt);
     for (;;) {
         console.flush();  // the prompt is on the screen before the wait
         // and the transcript on disk: an interrupt during the wait or the
         // next report leaves every report before it whole in log.txt.
         if (session.transcript) session.transcript->flush();
         if (!take_next(reader, session)) return;
-        console.write(msg::kSecondPrompt);
+        if (session.prompts) console.write(msg::kSecondPrompt);
     }
 }
 

@@ -50,8 +50,8 @@ struct KeywordText {
 
 // What each keyword becomes: a query of the given shape (columns,
 // folding; its keywords are filled in), its hits written to `report`.  The
-// prompts go to `console`, each keyword as read to `transcript`, which may
-// be null.
+// prompts go to `console` unless `prompts` is false (output for programs,
+// which has none), each keyword as read to `transcript`, which may be null.
 struct Session {
     const RecordTable& table;
     Query shape;
@@ -59,6 +59,7 @@ struct Session {
     Output& console;
     Output* transcript;
     KeywordText typed;
+    bool prompts = true;
     // The keywords of a line are one query (all of them must occur), and
     // the line is logged as one.
     bool all = false;

@@ -38,7 +38,7 @@ void Output::write(const char* s, size_t n) {
             break;
         }
         raw(s, lf - s);
-        raw("\r\n", 2);
+        raw(line_end_.data(), line_end_.size());
         s = lf + 1;
         line_end = true;
     }

@@ -42,6 +42,10 @@ public:
         else raw(s, n);
     }
     void number(long n);
+    // From now on each LF goes out as it is: the line end of formats read
+    // by programs that take LF alone (JSON Lines, TSV), the same on every
+    // system.
+    void plain_line_feeds() { line_end_ = "\n"; }
 
     // The attribute word of the console: foreground in bits 0-3, background
     // in bits 4-7.  `handle` serves Colour::native.
@@ -64,6 +68,7 @@ private:
     platform::Colour colour_;
     bool immediate_;
     int error_ = 0;
+    std::string_view line_end_ = "\r\n";
     std::string buf_;
     std::unique_ptr<platform::TextConverter> converter_;
     std::string converted_;

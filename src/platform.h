@@ -125,6 +125,10 @@ void restore_colours_on_interrupt(Colour colour);
 std::vector<std::string> arguments(int argc, char** argv);
 Encoding argument_encoding();
 
+// Creates or empties the file named, in the arguments' encoding, for
+// writing in binary mode; null (errno set) when it cannot.
+FILE* create_file(const std::string& name);
+
 using ConsoleHandle = void*;
 ConsoleHandle console_open();                       // standard output's handle
 void console_set_attribute(ConsoleHandle h, uint16_t attr);  // Colour::native

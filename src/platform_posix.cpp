@@ -246,6 +246,8 @@ std::unique_ptr<TextConverter> input_converter(Encoding from) {
 std::vector<std::string> arguments(int argc, char** argv) { return {argv + (argc > 0), argv + argc}; }
 Encoding argument_encoding() { return terminal_encoding(); }
 
+FILE* create_file(const std::string& name) { return fopen(name.c_str(), "wb"); }
+
 // Standard output stays open: the runtime closes it at exit, after the
 // last flush.
 ConsoleHandle console_open() { return nullptr; }

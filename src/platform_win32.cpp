@@ -366,6 +366,15 @@ std::vector<std::string> arguments(int, char**) {
 }
 Encoding argument_encoding() { return Encoding::utf8; }
 
+// The name is UTF-8, which the narrow calls would read in the ANSI code page.
+FILE* create_file(const std::string& name) {
+    Decoder decoder(CP_UTF8);
+    std::wstring wide;
+    decoder.decode(name.data(), name.size(), wide);
+    decoder.finish(wide);
+    return _wfopen(wide.c_str(), L"wb");
+}
+
 ConsoleHandle console_open() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 
 void console_set_attribute(ConsoleHandle h, uint16_t attr) { SetConsoleTextAttribute(h, attr); }

@@ -105,6 +105,7 @@ TEST(Fold, Spans) {
     const char32_t text[] = {U'ｶ', U'ﾞ', U' ', U'A'};
     const uint32_t at[] = {0, 1, 2, 3, 4};
     for (int i = 0; i < 4; ++i) folder.put(text[i], at[i], at[i + 1]);
+    folder.finish();
     ASSERT_EQ(spans.size(), 2u);
     EXPECT_EQ(spans[0].folded, 0u);
     EXPECT_EQ(spans[0].begin, 0u);

@@ -1,8 +1,12 @@
-// The platform's large blocks: zero-filled and whole, given back once, and
-// never confused with memory from elsewhere.
+// The platform's large blocks: zero-filled and whole, on a large-page
+// boundary and backed by large pages where the kernel gives them, given back
+// once, and never confused with memory from elsewhere.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +14,18 @@
 #include "platform.h"
 
 namespace {
+
+// Built for Linux (the compiler says so), the allocator maps anonymous
+// memory, which fails only when memory or its few slots run out: there a
+// block must be had.  Elsewhere null is an answer: no large pages.
+#ifdef __linux__
+constexpr bool kBlocksExpected = true;
+#else
+constexpr bool kBlocksExpected = false;
+#endif
+
+// The transparent huge page of x86-64 (and of arm64 with 4 KB pages).
+constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
 
 bool all_zero(const unsigned char* p, size_t n) {
     for (size_t i = 0; i < n; ++i)
@@ -22,7 +38,11 @@ TEST(LargeBlocks, ZeroFilledWritableAndGivenBackOnce) {
     for (size_t n : sizes) {
         SCOPED_TRACE(n);
         auto* p = static_cast<unsigned char*>(platform::large_block_alloc(n));
-        if (!p) continue;  // a system without large pages
+        if (!p) {
+            EXPECT_FALSE(kBlocksExpected) << "no block";
+            continue;
+        }
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % kLargePage, 0u);
         EXPECT_TRUE(all_zero(p, n));
         memset(p, 0xA5, n);
         EXPECT_TRUE(platform::large_block_free(p));
@@ -40,6 +60,7 @@ TEST(LargeBlocks, SizesBeyondMemoryGetNone) {
 
 TEST(LargeBlocks, OtherMemoryIsNotABlock) {
     auto* block = static_cast<unsigned char*>(platform::large_block_alloc(size_t(5) << 20));
+    EXPECT_TRUE(block || !kBlocksExpected);
     void* heap = malloc(64);
     struct Case {
         const char* what;
@@ -64,12 +85,58 @@ TEST(LargeBlocks, OtherMemoryIsNotABlock) {
 TEST(LargeBlocks, BlocksGivenBackAreTakenAgain) {
     std::vector<void*> held;
     for (void* p; held.size() < 64 && (p = platform::large_block_alloc(1));) held.push_back(p);
+    EXPECT_TRUE(!held.empty() || !kBlocksExpected);
     for (int round = 0; round < 3 && !held.empty(); ++round) {
         EXPECT_TRUE(platform::large_block_free(held.back()));
         held.back() = platform::large_block_alloc(1);
         EXPECT_NE(held.back(), nullptr);
     }
     for (void* p : held) EXPECT_TRUE(platform::large_block_free(p));
+}
+
+// The line of /sys/kernel/mm/transparent_hugepage/enabled, the mode in
+// brackets: "always [madvise] never".  Empty where the kernel has none.
+std::string huge_page_mode() {
+    std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// What /proc/self/smaps reports as AnonHugePages, in bytes, for the mapping
+// that holds p; -1 where no mapping holds it.
+long long anon_huge_bytes(const void* p) {
+    FILE* f = fopen("/proc/self/smaps", "r");
+    if (!f) return -1;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    char line[512];
+    bool inside = false;
+    long long bytes = -1;
+    unsigned long long from, to, kb;
+    while (fgets(line, sizeof line, f)) {
+        if (sscanf(line, "%llx-%llx ", &from, &to) == 2)
+            inside = from <= at && at < to;
+        else if (inside && sscanf(line, "AnonHugePages: %llu kB", &kb) == 1)
+            bytes = static_cast<long long>(kb * 1024);
+    }
+    fclose(f);
+    return bytes;
+}
+
+// A kernel that offers transparent huge pages (whether always or asked by
+// madvise) backs a block with them once it is touched; one that cannot
+// assemble a large page may fall back for some, so one is enough.
+TEST(LargeBlocks, BackedByLargePagesWhereTheKernelGivesThem) {
+    const std::string mode = huge_page_mode();
+    if (!kBlocksExpected || mode.empty() || mode.find("[never]") != std::string::npos)
+        GTEST_SKIP() << "no transparent huge pages: \"" << mode << "\"";
+    const size_t n = 3 * kLargePage;
+    auto* p = static_cast<unsigned char*>(platform::large_block_alloc(n));
+    ASSERT_NE(p, nullptr);
+    memset(p, 0x5A, n);
+    const long long huge = anon_huge_bytes(p);
+    EXPECT_GE(huge, static_cast<long long>(kLargePage)) << "in a kernel whose mode is \"" << mode << "\"";
+    EXPECT_TRUE(platform::large_block_free(p));
 }
 
 }  // namespace

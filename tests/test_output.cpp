@@ -63,6 +63,22 @@ TEST_P(LineEnds, EveryLineFeedBecomesCrLf) {
 
 INSTANTIATE_TEST_SUITE_P(Writes, LineEnds, ::testing::ValuesIn(kLineEnds));
 
+// The same writes with plain line feeds asked for: every byte as written.
+TEST(LineEnds, PlainLineFeedsStayAsWritten) {
+    for (const LineEndCase& c : kLineEnds) {
+        SCOPED_TRACE(c.what);
+        std::string mem, expected;
+        Output out(&mem);
+        out.plain_line_feeds();
+        for (const std::string& w : c.writes) {
+            out.write(w);
+            expected += w;
+        }
+        EXPECT_TRUE(out.flush());
+        EXPECT_EQ(mem, expected);
+    }
+}
+
 // More than one 64 KiB block, with line feeds at and around the block's
 // edges, in one write and in pieces whose ends fall at odd places.
 std::string big_text() {
@@ -181,6 +197,7 @@ const ColourCase kColours[] = {
     {0x04, "\x1b[31;40m"},  // red
     {0x06, "\x1b[33;40m"},  // red + green: yellow
     {0x03, "\x1b[36;40m"},  // blue + green: cyan
+    {0x2F, "\x1b[97;42m"},  // green, in the same place in both
     {0x9A, "\x1b[92;104m"},
     {0x00, "\x1b[30;40m"},
 };
@@ -211,18 +228,18 @@ INSTANTIATE_TEST_SUITE_P(Attributes, Colours, ::testing::ValuesIn(kColours));
 
 struct SetColorCase {
     WORD fg, bg;
-    uint16_t attr;
+    const char* ansi;
 };
 
 // The attribute is fg + bg * 16 cut to 16 bits: an addition, not nibbles
 // side by side.
 const SetColorCase kSetColor[] = {
-    {H_WHITE, H_RED, 0xCF},
-    {H_PURPLE, L_BLACK, 0x0D},
-    {L_WHITE, L_BLACK, 0x07},
-    {0x1F, 0x01, 0x2F},
-    {L_WHITE, 0x1000, 0x07},
-    {0xFFFF, 0x0001, 0x000F},
+    {H_WHITE, H_RED, "\x1b[97;101m"},   // 0xCF
+    {H_PURPLE, L_BLACK, "\x1b[95;40m"}, // 0x0D
+    {L_WHITE, L_BLACK, "\x1b[0m"},      // 0x07
+    {0x1F, 0x01, "\x1b[97;42m"},        // 0x2F: 0x1F + 0x10, not 0x1F | 0x10
+    {L_WHITE, 0x1000, "\x1b[0m"},       // 0x07: bg * 16 is cut off
+    {0xFFFF, 0x0001, "\x1b[97;40m"},    // 0x000F
 };
 
 void PrintTo(const SetColorCase& c, std::ostream* os) { *os << "SetColor(" << c.fg << ", " << c.bg << ")"; }
@@ -237,7 +254,7 @@ TEST_P(SetColor, AttributeWord) {
         CConsole cnsl(out, nullptr);
         cnsl.SetColor(c.fg, c.bg);
     }  // the console flushes its output as it goes
-    EXPECT_EQ(mem, ansi_sequence(c.attr));
+    EXPECT_EQ(mem, c.ansi);
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, SetColor, ::testing::ValuesIn(kSetColor));

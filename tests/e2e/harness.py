@@ -26,24 +26,29 @@ class Result(NamedTuple):
     log: Optional[bytes]  # log.txt afterwards; None when there is no such file
     stderr: bytes
     status: int
+    other: Optional[bytes] = None  # the file named by run's `other`, if there is one
+
+
+def read_file(path: str) -> Optional[bytes]:
+    if not os.path.isfile(path):
+        return None
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def run(program: Sequence[str], stdin: bytes,
-        prepare: Optional[Callable[[str], None]] = None) -> Result:
+        prepare: Optional[Callable[[str], None]] = None, other: Optional[str] = None) -> Result:
     """Runs `program` in a fresh, empty working directory (after
-    `prepare(directory)`, if given) with `stdin` as its whole input."""
+    `prepare(directory)`, if given) with `stdin` as its whole input; the
+    file `other` in that directory is read back too."""
     with tempfile.TemporaryDirectory(prefix="velmora-e2e-") as cwd:
         if prepare:
             prepare(cwd)
         proc = subprocess.run(list(program), input=stdin, cwd=cwd,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                               timeout=TIMEOUT)
-        log_path = os.path.join(cwd, "log.txt")
-        log = None
-        if os.path.isfile(log_path):
-            with open(log_path, "rb") as f:
-                log = f.read()
-        return Result(proc.stdout, log, proc.stderr, proc.returncode)
+        return Result(proc.stdout, read_file(os.path.join(cwd, "log.txt")), proc.stderr, proc.returncode,
+                      read_file(os.path.join(cwd, other)) if other else None)
 
 
 def parse_options(argv: List[str], names: Sequence[str]) -> Tuple[Dict[str, str], List[str]]:

@@ -28,6 +28,32 @@ def symlink_log_to_dev_full(cwd):
     os.symlink("/dev/full", os.path.join(cwd, "log.txt"))
 
 
+# Runs that lose output and end with status 1: name, the shell script
+# around the program ("$@"), what is made in its directory first, then
+# standard output, log.txt (None: no such file) and the problem on standard
+# error (None: nothing there).
+LOST = [
+    ("log_in_a_directory_that_is_gone", 'mkdir gone && cd gone && rmdir ../gone && exec "$@"', None,
+     EXPECTED.stdout(), None, NOT_LOGGED % os.strerror(errno.ENOENT)),
+    ("log_on_a_full_disk", 'exec "$@"', symlink_log_to_dev_full,
+     EXPECTED.stdout(), None, LOG_LOST % os.strerror(errno.ENOSPC)),
+    ("standard_output_full", 'exec "$@" >/dev/full', None,
+     b"", EXPECTED.transcript(), STDOUT_LOST % os.strerror(errno.ENOSPC)),
+    # log.txt must not take the closed stream's place and get the console's text
+    ("standard_output_closed", 'exec "$@" >&-', None,
+     b"", EXPECTED.transcript(), STDOUT_LOST % os.strerror(errno.EBADF)),
+    ("standard_output_full_and_standard_error_closed", 'exec "$@" >/dev/full 2>&-', None,
+     b"", EXPECTED.transcript(), None),
+    # output for programs: the same status, and still no log.txt
+    ("json_to_a_full_disk", 'exec "$@" --format=json >/dev/full', None,
+     b"", None, STDOUT_LOST % os.strerror(errno.ENOSPC)),
+    ("csv_to_a_closed_standard_output", 'exec "$@" --format=csv >&-', None,
+     b"", None, STDOUT_LOST % os.strerror(errno.EBADF)),
+    ("json_with_a_log_file_on_a_full_disk", 'ln -s /dev/full run.log && exec "$@" --format=json --log=run.log',
+     None, None, None, "run.log is incomplete (%s)" % os.strerror(errno.ENOSPC)),
+]
+
+
 class Output(faults.harness.RunTestCase):
     def prog(self):
         return faults.program("archive_good")
@@ -39,9 +65,11 @@ class Output(faults.harness.RunTestCase):
         self.assertEqual(result.stderr, faults.message(problem) if problem else b"", "standard error")
         self.assertEqual(result.status, status, "exit status")
 
-    def test_log_in_a_directory_that_is_gone(self):
-        result = faults.shell(self.prog(), 'mkdir gone && cd gone && rmdir ../gone && exec "$@"', STDIN)
-        self.assertOutcome(result, EXPECTED.stdout(), None, NOT_LOGGED % os.strerror(errno.ENOENT), 1)
+    def test_output_lost(self):
+        for name, script, prepare, stdout, log, problem in LOST:
+            with self.subTest(name):
+                result = faults.shell(self.prog(), script, STDIN, prepare)
+                self.assertOutcome(result, stdout, log, problem, 1)
 
     def test_log_in_a_read_only_directory(self):
         # root writes anywhere: the run is then made as nobody, from a copy of
@@ -59,23 +87,6 @@ class Output(faults.harness.RunTestCase):
 
         result = faults.shell([], "chmod 555 . && exec %s ./velmora" % switch_user, STDIN, copy_in)
         self.assertOutcome(result, EXPECTED.stdout(), None, NOT_LOGGED % os.strerror(errno.EACCES), 1)
-
-    def test_log_on_a_full_disk(self):
-        result = faults.shell(self.prog(), 'exec "$@"', STDIN, symlink_log_to_dev_full)
-        self.assertOutcome(result, EXPECTED.stdout(), None, LOG_LOST % os.strerror(errno.ENOSPC), 1)
-
-    def test_standard_output_full(self):
-        result = faults.shell(self.prog(), 'exec "$@" >/dev/full', STDIN)
-        self.assertOutcome(result, b"", EXPECTED.transcript(), STDOUT_LOST % os.strerror(errno.ENOSPC), 1)
-
-    def test_standard_output_closed(self):
-        # log.txt must not take the closed stream's place and get the console's text
-        result = faults.shell(self.prog(), 'exec "$@" >&-', STDIN)
-        self.assertOutcome(result, b"", EXPECTED.transcript(), STDOUT_LOST % os.strerror(errno.EBADF), 1)
-
-    def test_standard_output_full_and_standard_error_closed(self):
-        result = faults.shell(self.prog(), 'exec "$@" >/dev/full 2>&-', STDIN)
-        self.assertOutcome(result, b"", EXPECTED.transcript(), None, 1)
 
     def test_pipe_closed_by_its_reader(self):
         """The reader goes away once the first prompt is shown; the hits

@@ -36,6 +36,36 @@ def files_under(root):
     return {os.path.relpath(os.path.join(d, f), root) for d, _, fs in os.walk(root) for f in fs}
 
 
+def loaded_libraries(program):
+    """The files of the shared libraries ldd says program loads, the dynamic
+    loader among them (the kernel's vDSO is no file)."""
+    result = run("ldd", program)
+    assert result.returncode == 0, result.stderr
+    paths = []
+    for line in result.stdout.decode().splitlines():
+        words = line.split("=>")[-1].split()
+        if "not found" in line:
+            raise AssertionError("ldd: " + line.strip())
+        if words and words[0].startswith("/"):
+            paths.append(words[0])
+    return paths
+
+
+def owning_packages(path):
+    """The packages (without architecture) dpkg says installed path: asked
+    for the path as the loader names it, then, where dpkg knows it by
+    another (a merged /usr), for the file it resolves to."""
+    for candidate in (path, os.path.realpath(path)):
+        result = run("dpkg", "-S", candidate)
+        owners = set()
+        for line in result.stdout.decode().splitlines():
+            if result.returncode == 0 and not line.startswith("diversion "):
+                owners.update(o.strip().split(":")[0] for o in line.rsplit(": ", 1)[0].split(","))
+        if owners:
+            return owners
+    return set()
+
+
 class Installed(unittest.TestCase):
     """Checks of a tree that holds FILES under `prefix`."""
 
@@ -97,13 +127,12 @@ class DebianPackage(Installed):
             # Each shared library the program loads, by its owning package.
             depends = {d.split()[0] for d in fields["Depends"].split(",") if d.strip()}
             program = os.path.join(OPTIONS["--build"], "velmora")
-            for line in run("ldd", program).stdout.decode().splitlines():
-                if "=>" not in line:
-                    continue
-                path = os.path.realpath(line.split("=>")[1].split()[0])
-                owner = run("dpkg", "-S", path).stdout.decode().split(":")[0]
-                if owner:
-                    self.assertIn(owner, depends, "%s (%s) is not a dependency" % (owner, path))
+            libraries = loaded_libraries(program)
+            self.assertTrue(libraries, "ldd names no library")
+            for path in libraries:
+                owners = owning_packages(path)
+                self.assertTrue(owners, "no package owns %s" % path)
+                self.assertTrue(owners & depends, "%s (%s) is not a dependency" % (", ".join(sorted(owners)), path))
             listing = run("dpkg-deb", "-c", deb).stdout.decode().splitlines()
             files = {line.split()[-1] for line in listing if not line.startswith("d")}
             self.assertEqual(files, {"./usr/" + f for f in FILES})

@@ -10,6 +10,7 @@ are built here from the program's documented formats and Python's own cp932
 codec, never taken from a run.
 """
 import codecs
+import json
 import os
 import re
 import signal
@@ -168,8 +169,10 @@ def run(program, typed, stdin_tty=True, stdout_tty=True, env=None, interrupt=Non
         out, err = proc.communicate(None if stdin_tty else typed, timeout=120)
         reader.join(timeout=30)
         os.close(master)
-        with open(os.path.join(cwd, "log.txt"), "rb") as f:
-            log = f.read()
+        log = None  # none written
+        if os.path.exists(os.path.join(cwd, "log.txt")):
+            with open(os.path.join(cwd, "log.txt"), "rb") as f:
+                log = f.read()
     return (b"".join(screen) if stdout_tty else out), err, log, proc.returncode
 
 
@@ -197,8 +200,18 @@ TYPED_KEYWORDS = [
 ]
 
 
-class FixtureOnTerminal(unittest.TestCase):
+def missing(what):
+    """A prerequisite that is not there: the case is skipped, but in CI
+    (CI=true) that is a failure."""
+    if os.environ.get("CI") == "true":
+        raise AssertionError(what)
+    raise unittest.SkipTest(what)
+
+
+class TerminalCase(unittest.TestCase):
     def check(self, typed_keywords, stdin_tty, stdout_tty, env, utf8_screen, colour, args=()):
+        """A run of the fixture program that types typed_keywords, shows
+        them as utf8_screen says (see render) and ends with "end"."""
         typed = b" ".join(t for t, _, _ in typed_keywords) + b"\nend\n"
         out, err, log, status = run(PROGRAMS["fixture"], typed, stdin_tty, stdout_tty, env, args=args)
         console, want_log = expected_run(catalogue.RECORDS, [(w, h) for _, w, h in typed_keywords])
@@ -210,20 +223,15 @@ class FixtureOnTerminal(unittest.TestCase):
         for t in rejected:
             self.assertIn(b'"' + t + b'"', err)
 
-    def test_terminal_both_ways(self):
-        # name, environment, colour expected
-        for name, env, colour in [
-            ("colour", {}, True),
-            ("NO_COLOR set", {"NO_COLOR": "1"}, False),
-            ("NO_COLOR empty", {"NO_COLOR": ""}, True),
-            ("TERM dumb", {"TERM": "dumb"}, False),
-        ]:
-            with self.subTest(name):
-                self.check(TYPED_KEYWORDS, True, True, env, True, colour)
 
-    def test_colour_and_utf8_options_on_a_terminal(self):
+class FixtureOnTerminal(TerminalCase):
+    def test_colour_choices_on_a_terminal(self):
         # name, options, environment, colour expected
         for name, args, env, colour in [
+            ("colour", [], {}, True),
+            ("NO_COLOR set", [], {"NO_COLOR": "1"}, False),
+            ("NO_COLOR empty", [], {"NO_COLOR": ""}, True),
+            ("TERM dumb", [], {"TERM": "dumb"}, False),
             ("--color=never", ["--color=never"], {}, False),
             ("--color=always over NO_COLOR", ["--color=always"], {"NO_COLOR": "1"}, True),
             ("--colour=always over TERM=dumb", ["--colour=always"], {"TERM": "dumb"}, True),
@@ -244,17 +252,14 @@ class FixtureOnTerminal(unittest.TestCase):
         self.check(keywords, False, True, {}, True, True)
 
 
-def locale_available(name):
-    """Whether the C library has the locale; its absence fails in CI."""
+def need_locale(name):
+    """Skips the case where the C library lacks the locale (see missing)."""
     def canonical(n):
         lang, _, codeset = n.partition(".")
         return lang + "." + codeset.lower().replace("-", "").replace("_", "")
     names = subprocess.run(["locale", "-a"], stdout=subprocess.PIPE, text=True, errors="replace").stdout.split()
-    if canonical(name) in {canonical(n) for n in names}:
-        return True
-    if os.environ.get("CI") == "true":
-        raise AssertionError("locale %s is missing (scripts/dev.sh test makes it)" % name)
-    return False
+    if canonical(name) not in {canonical(n) for n in names}:
+        missing("no locale %s (scripts/dev.sh test makes it)" % name)
 
 
 # Each locale: LANG, how CP932 text reaches its terminal, how it types.
@@ -271,33 +276,79 @@ LOCALES = [
 LOCALE_KEYWORDS = [("青空", [1]), ("ｶﾀｶﾅ", [1]), ("ID", [0, 2]), ("山田", [2]), ("café", None)]
 
 
-class LocaleTerminals(unittest.TestCase):
+class LocaleTerminals(TerminalCase):
     def test_each_locale_both_ways(self):
         for lang, shown, typing in LOCALES:
             with self.subTest(lang):
-                if not locale_available(lang):
-                    self.skipTest("no locale " + lang)
+                need_locale(lang)
                 keywords = [(w.encode(typing), sjis(w) if hits is not None else None, hits or [])
                             for w, hits in LOCALE_KEYWORDS
                             if typing != "cp932" or hits is not None]
-                typed = b" ".join(t for t, _, _ in keywords) + b"\nend\n"
-                out, err, log, status = run(PROGRAMS["fixture"], typed, env={"LANG": lang})
-                console, want_log = expected_run(catalogue.RECORDS, [(w, h) for _, w, h in keywords])
-                self.assertEqual(render(console, shown, True), out)
-                self.assertEqual(want_log, log)
-                self.assertEqual(0, status)
-                rejected = [t for t, w, _ in keywords if w is None]
-                self.assertEqual(len(rejected), err.count(b"\n"), err)
+                self.check(keywords, True, True, {"LANG": lang}, shown, True)
 
     def test_an_input_cut_inside_a_character(self):
         # A lone EUC-JP lead byte, then a whole keyword: only the first is refused.
+        need_locale("ja_JP.EUC-JP")
         out, err, log, status = run(PROGRAMS["fixture"], b"\xc0 \xc0\xc4\xb6\xf5\nend\n",
                                     env={"LANG": "ja_JP.EUC-JP"})
-        if not locale_available("ja_JP.EUC-JP"):
-            self.skipTest("no locale ja_JP.EUC-JP")
         self.assertEqual((1, 0), (err.count(b"\n"), status))
         self.assertEqual((sjis("青空\n") + log_hit(1, catalogue.RECORDS[0], catalogue.RECORDS[1])
                           + b"1" + FOUND + b"end\n").replace(b"\n", b"\r\n"), log)
+
+
+def csv_field(value):
+    return b'"' + value.replace(b'"', b'""') + b'"' if any(c in value for c in b',"\r\n') else value
+
+
+def json_text(value):
+    """CP932 bytes as the JSON strings hold them: a lead and a trail byte
+    are one character, U+FFFD where Unicode lacks it, as is a byte that
+    starts no character."""
+    out, i = "", 0
+    while i < len(value):
+        n = 2 if (0x81 <= value[i] <= 0x9F or 0xE0 <= value[i] <= 0xFC) and i + 1 < len(value) \
+            and 0x40 <= value[i + 1] <= 0xFC and value[i + 1] != 0x7F else 1
+        try:
+            out += value[i:i + n].decode("cp932")
+        except UnicodeDecodeError:
+            out += "\ufffd"
+        i += n
+    return out
+
+
+class FormatsOnTerminal(unittest.TestCase):
+    """Output for programs on a terminal: no colour; CSV and the counts in
+    the terminal's set, as text is; JSON in UTF-8 whatever the set; no
+    log.txt."""
+
+    WORDS = [("青空", [1]), ("ID", [0, 2])]
+
+    def check(self, lang, shown, typing, args, expected):
+        need_locale(lang)
+        typed = b" ".join(w.encode(typing) for w, _ in self.WORDS) + b"\nend\n"
+        out, err, log, status = run(PROGRAMS["fixture"], typed, env={"LANG": lang}, args=args)
+        self.assertEqual(shown(expected), out)
+        self.assertEqual((b"", None, 0), (err, log, status))
+
+    def test_each_format(self):
+        records = catalogue.RECORDS
+        csv = b",".join([b"keyword"] + [csv_field(v) for v in records[0]]) + b"\r\n" + b"".join(
+            b",".join([sjis(w)] + [csv_field(v) for v in records[r]]) + b"\r\n" for w, hits in self.WORDS for r in hits)
+        counts = b"".join(sjis(w) + b"\t%d\n" % len(hits) for w, hits in self.WORDS)
+        lines = []
+        for w, hits in self.WORDS:
+            for n, r in enumerate(hits, 1):
+                obj = {"keyword": w, "hit": n}
+                obj.update((json_text(records[0][j]), json_text(records[r][j])) for j in range(14))
+                lines.append(obj)
+            lines.append({"keyword": w, "count": len(hits)})
+        json_lines = b"".join(json.dumps(o, ensure_ascii=False, separators=(",", ":")).encode() + b"\n"
+                              for o in lines)
+        for lang, shown, typing in LOCALES[:2]:
+            for args, expected, conversion in [(["--format=csv"], csv, shown), (["--count"], counts, shown),
+                                               (["--format=json", "--color=always"], json_lines, shown_cp932)]:
+                with self.subTest(lang=lang, args=args):
+                    self.check(lang, conversion, typing, args, expected)
 
 
 def genuine_lines():
@@ -309,7 +360,7 @@ class GenuineOnTerminal(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         if "genuine" not in PROGRAMS:
-            raise unittest.SkipTest("no genuine catalogue")
+            missing("no program around the genuine catalogue (../shared/catalogue/ beside the source tree)")
 
     def test_japanese_keywords_typed_in_utf8(self):
         lines = genuine_lines()

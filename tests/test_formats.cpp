@@ -1,0 +1,263 @@
+// The encoders of the formats for programs: JSON strings from CP932 bytes
+// of any kind, the keys of a hit object, CSV and TSV fields and lines.
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cp932.h"
+#include "formats.h"
+#include "options.h"
+#include "output.h"
+#include "records.h"
+
+namespace {
+
+struct Case {
+    const char* what;
+    std::string in;
+    std::string out;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
+class JsonStrings : public ::testing::TestWithParam<Case> {};
+
+TEST_P(JsonStrings, AreValidUtf8Json) {
+    std::string out;
+    append_json_string(out, GetParam().in);
+    EXPECT_EQ(out, GetParam().out);
+}
+
+const std::string kBad = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+INSTANTIATE_TEST_SUITE_P(
+    Cp932, JsonStrings,
+    ::testing::Values(
+        Case{"empty", "", "\"\""},
+        Case{"ASCII", "Alice Smith", "\"Alice Smith\""},
+        Case{"quotation mark and reverse solidus", "a\"b\\c", "\"a\\\"b\\\\c\""},
+        Case{"named control characters", "\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
+        Case{"other control characters", std::string("\0\x01\x1F", 3), "\"\\u0000\\u0001\\u001f\""},
+        Case{"DEL needs no escape", "\x7F", "\"\x7F\""},
+        Case{"kana and kanji", "\x8A\xBF\x8E\x9A", "\"\xE6\xBC\xA2\xE5\xAD\x97\""},  // 漢字
+        Case{"a reverse solidus as second byte", "\x95\x5C", "\"\xE8\xA1\xA8\""},     // 表
+        Case{"a quotation mark is never a second byte", "\x81\x22", "\"" + kBad + "\\\"\""},
+        Case{"half-width katakana", "\xB1", "\"\xEF\xBD\xB1\""},                      // ｱ
+        Case{"full-width space", "\x81\x40", "\"\xE3\x80\x80\""},
+        Case{"a first byte at the end", "a\x82", "\"a" + kBad + "\""},
+        Case{"bytes that start no character", "\x80\xA0\xFD\xFE\xFF", "\"" + kBad + kBad + kBad + kBad + kBad + "\""},
+        Case{"a first byte before a line feed", "\x82\n", "\"" + kBad + "\\n\""},
+        Case{"brackets of the screen layout", "\x81y\x81z", "\"\xE3\x80\x90\xE3\x80\x91\""}));
+
+struct CodePoint {
+    char32_t cp;
+    std::string out;
+};
+
+TEST(JsonCodePoints, EscapedOrUtf8) {
+    const CodePoint cases[] = {
+        {0x22, "\\\""}, {0x5C, "\\\\"}, {0x2F, "/"}, {0x1B, "\\u001b"}, {0xA5, "\xC2\xA5"},
+        {0x3042, "\xE3\x81\x82"}, {0x2028, "\xE2\x80\xA8"}, {0x1F600, "\xF0\x9F\x98\x80"},
+        {cp932::kNone, kBad},
+    };
+    for (const CodePoint& c : cases) {
+        std::string out;
+        append_json_code_point(out, c.cp);
+        EXPECT_EQ(out, c.out) << std::hex << static_cast<uint32_t>(c.cp);
+    }
+}
+
+// Every one- and two-byte string: the JSON string holds only well-formed
+// UTF-8, no raw control character, and no quotation mark or reverse
+// solidus that is not escaped.
+TEST(JsonStringsOfAnyBytes, AreWellFormed) {
+    for (int a = 0; a < 256; ++a)
+        for (int b = -1; b < 256; ++b) {
+            std::string in(1, static_cast<char>(a));
+            if (b >= 0) in += static_cast<char>(b);
+            std::string out;
+            append_json_string(out, in);
+            ASSERT_GE(out.size(), 2u);
+            ASSERT_EQ(out.front(), '"');
+            ASSERT_EQ(out.back(), '"');
+            const auto* s = reinterpret_cast<const unsigned char*>(out.data()) + 1;
+            const auto* end = reinterpret_cast<const unsigned char*>(out.data()) + out.size() - 1;
+            while (s < end) {
+                SCOPED_TRACE(testing::Message() << a << " " << b);
+                if (*s == '\\') {
+                    ASSERT_LT(s + 1, end);
+                    ASSERT_NE(std::string("\"\\/bfnrtu").find(static_cast<char>(s[1])), std::string::npos);
+                    s += s[1] == 'u' ? 6 : 2;
+                    continue;
+                }
+                ASSERT_GE(*s, 0x20);
+                ASSERT_NE(*s, '"');
+                int more = *s < 0x80 ? 0 : *s >= 0xC2 && *s <= 0xDF ? 1 : *s >= 0xE0 && *s <= 0xEF ? 2 : *s >= 0xF0 && *s <= 0xF4 ? 3 : -1;
+                ASSERT_GE(more, 0);
+                ASSERT_LE(s + 1 + more, end);
+                for (int k = 1; k <= more; ++k) ASSERT_EQ(s[k] & 0xC0, 0x80);
+                s += 1 + more;
+            }
+        }
+}
+
+// A record of the loader's shape with the given values (null where absent).
+struct Record {
+    std::vector<std::string> values;
+    std::vector<bool> missing;
+    data rec{};
+    explicit Record(std::vector<std::string> v, std::vector<int> absent = {}) : values(std::move(v)) {
+        values.resize(kColumns);
+        missing.assign(kColumns, false);
+        for (int j : absent) missing[j] = true;
+        for (int j = 0; j < kColumns; ++j) rec.str[j] = missing[j] ? nullptr : &values[j][0];
+    }
+};
+
+const std::vector<std::string> kLabels = {
+    "\x90l\x95\xA8ID", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m"};  // 人物ID
+
+TEST(JsonKeys, AreTheLabels) {
+    Record labels(kLabels);
+    std::vector<std::string> keys = json_keys(&labels.rec);
+    ASSERT_EQ(keys.size(), 14u);
+    EXPECT_EQ(keys[0], "\"\xE4\xBA\xBA\xE7\x89\xA9ID\"");
+    EXPECT_EQ(keys[13], "\"m\"");
+}
+
+TEST(JsonKeys, MissingEmptyOrRepeatedLabelsTakeTheColumnNumber) {
+    Record labels({"keyword", "", "x", "x", "hit", "column7", "q\"", "f", "g", "h", "i", "j", "k\r"}, {6});
+    std::vector<std::string> keys = json_keys(&labels.rec);
+    const std::vector<std::string> expected = {
+        "\"column1\"", "\"column2\"", "\"x\"", "\"column4\"", "\"column5\"", "\"column7\"", "\"column7_\"",
+        "\"f\"", "\"g\"", "\"h\"", "\"i\"", "\"j\"", "\"k\\r\"", "\"column14\""};
+    EXPECT_EQ(keys, expected);
+}
+
+TEST(JsonLines, HitAndCount) {
+    Record labels(kLabels);
+    Record rec({"000001", "\x89\xC4\x96\xDA \x9F\xF9\x90\xCE", "x\"y"}, {13});  // 夏目 漱石
+    std::string line;
+    append_json_hit(line, json_keys(&labels.rec), "\x89\xC4\x96\xDA", 3, &rec.rec);
+    EXPECT_EQ(line,
+              "{\"keyword\":\"\xE5\xA4\x8F\xE7\x9B\xAE\",\"hit\":3,\"\xE4\xBA\xBA\xE7\x89\xA9ID\":\"000001\","
+              "\"a\":\"\xE5\xA4\x8F\xE7\x9B\xAE \xE6\xBC\xB1\xE7\x9F\xB3\",\"b\":\"x\\\"y\",\"c\":\"\",\"d\":\"\","
+              "\"e\":\"\",\"f\":\"\",\"g\":\"\",\"h\":\"\",\"i\":\"\",\"j\":\"\",\"k\":\"\",\"l\":\"\",\"m\":null}");
+    line.clear();
+    append_json_count(line, "a b", 0);
+    EXPECT_EQ(line, "{\"keyword\":\"a b\",\"count\":0}");
+}
+
+struct FieldCase {
+    const char* what;
+    std::string in, csv, tsv;
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.what; }
+
+class Fields : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(Fields, CsvAndTsv) {
+    std::string csv, tsv;
+    append_field(csv, Separated::csv, GetParam().in);
+    append_field(tsv, Separated::tsv, GetParam().in);
+    EXPECT_EQ(csv, GetParam().csv);
+    EXPECT_EQ(tsv, GetParam().tsv);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, Fields,
+    ::testing::Values(
+        FieldCase{"empty", "", "", ""},
+        FieldCase{"plain", "000001", "000001", "000001"},
+        FieldCase{"a blank stays unquoted", "Alice Smith", "Alice Smith", "Alice Smith"},
+        FieldCase{"comma", "Alice, Bob", "\"Alice, Bob\"", "Alice, Bob"},
+        FieldCase{"double quotes doubled", "\"a\"\"b", "\"\"\"a\"\"\"\"b\"", "\"a\"\"b"},
+        FieldCase{"CR", "2003\r", "\"2003\r\"", "2003 "},
+        FieldCase{"LF", "a\nb", "\"a\nb\"", "a b"},
+        FieldCase{"tab", "a\tb", "a\tb", "a b"},
+        FieldCase{"a reverse solidus as second byte", "\x95\x5C", "\x95\x5C", "\x95\x5C"},
+        FieldCase{"Shift-JIS passes as it is", "\x89\xC4\x96\xDA,\x81y", "\"\x89\xC4\x96\xDA,\x81y\"",
+                  "\x89\xC4\x96\xDA,\x81y"}));
+
+TEST(RecordFields, KeywordFirstThenFourteenValues) {
+    Record rec({"1", "a,b", "", "x\ty"}, {13});
+    std::string csv, tsv;
+    append_record_fields(csv, Separated::csv, "k w", &rec.rec);
+    append_record_fields(tsv, Separated::tsv, "k w", &rec.rec);
+    EXPECT_EQ(csv, "k w,1,\"a,b\",,x\ty,,,,,,,,,,");
+    EXPECT_EQ(tsv, "k w\t1\ta,b\t\tx y\t\t\t\t\t\t\t\t\t\t");
+}
+
+}  // namespace
+
+namespace {
+
+// The reports over a table of two records, the label line lacking its last
+// label (so its last one keeps the line's CR): what each writes for one
+// keyword with both hits, then one without.
+void report_run(Report& report) {
+    static std::string text =
+        "A,B,C,D,E,F,G,H,I,J,K,L,M\r\n1,x,\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"q,r\"\r\n";
+    static RecordTable table;
+    static bool loaded = (load_records(text, table), true);
+    (void)loaded;
+    report.begin("k w");
+    report.hit(1, table.data0[0], table.data0[0]);
+    report.hit(2, table.data0[0], table.data0[1]);
+    report.count(2);
+    report.begin("zzz");
+    report.count(0);
+}
+
+struct ReportCase {
+    const char* what;
+    Format format;
+    bool count;
+    std::string expected;
+};
+
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.what; }
+
+class Reports : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(Reports, WholeLines) {
+    const ReportCase& c = GetParam();
+    std::string mem;
+    {
+        Output out(&mem);
+        if (c.format != Format::csv) out.plain_line_feeds();
+        std::unique_ptr<Report> report;
+        if (c.format == Format::json) report = std::make_unique<JsonReport>(out, c.count);
+        else report = std::make_unique<SeparatedReport>(out, c.format == Format::csv ? Separated::csv : Separated::tsv,
+                                                        c.count, nullptr, c.format != Format::text);
+        report_run(*report);
+    }
+    EXPECT_EQ(mem, c.expected);
+}
+
+const std::string kJsonLabels =
+    "\"A\":\"A\",\"B\":\"B\",\"C\":\"C\",\"D\":\"D\",\"E\":\"E\",\"F\":\"F\",\"G\":\"G\",\"H\":\"H\",\"I\":\"I\","
+    "\"J\":\"J\",\"K\":\"K\",\"L\":\"L\",\"M\\r\":\"M\\r\",\"column14\":null";
+const std::string kJsonRecord =
+    "\"A\":\"1\",\"B\":\"x\",\"C\":\"\",\"D\":\"\",\"E\":\"\",\"F\":\"\",\"G\":\"\",\"H\":\"\",\"I\":\"\","
+    "\"J\":\"\",\"K\":\"\",\"L\":\"\",\"M\\r\":\"\",\"column14\":\"q,r\"";
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, Reports,
+    ::testing::Values(
+        ReportCase{"json", Format::json, false,
+                   "{\"keyword\":\"k w\",\"hit\":1," + kJsonLabels + "}\n{\"keyword\":\"k w\",\"hit\":2," + kJsonRecord +
+                       "}\n{\"keyword\":\"k w\",\"count\":2}\n{\"keyword\":\"zzz\",\"count\":0}\n"},
+        ReportCase{"json counts", Format::json, true,
+                   "{\"keyword\":\"k w\",\"count\":2}\n{\"keyword\":\"zzz\",\"count\":0}\n"},
+        ReportCase{"csv (a header without labels here)", Format::csv, false,
+                   "keyword,,,,,,,,,,,,,,\r\nk w,A,B,C,D,E,F,G,H,I,J,K,L,\"M\r\",\r\nk w,1,x,,,,,,,,,,,,\"q,r\"\r\n"},
+        ReportCase{"csv counts", Format::csv, true, "keyword,count\r\nk w,2\r\nzzz,0\r\n"},
+        ReportCase{"tsv counts", Format::tsv, true, "keyword\tcount\nk w\t2\nzzz\t0\n"},
+        ReportCase{"counts alone: no header", Format::text, true, "k w\t2\nzzz\t0\n"}));
+
+}  // namespace
