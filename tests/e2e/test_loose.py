@@ -146,6 +146,16 @@ class Genuine(harness.RunTestCase):
         self.assertIn("・".encode(), result.stderr)
         self.assertEqual(result.status, 0)
 
+    def test_all_line_with_an_unconvertible_keyword(self):
+        # Without it the query would find what was not asked for: the line
+        # is neither searched nor logged.
+        result = self.run_with(["--all", "芥川", "café"])
+        stdout, log = expected([])
+        self.assertSameBytes(result.stdout, stdout, "standard output")
+        self.assertSameBytes(result.log, log, "log.txt")
+        self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
+        self.assertIn("café".encode(), result.stderr)
+
     def test_unknown_column(self):
         def existing_log(cwd):
             with open(os.path.join(cwd, "log.txt"), "wb") as f:
