@@ -4,7 +4,8 @@ static program that only inflates the same archive, bench/floor.cpp) and
 against shell pipelines that do as much with the same archive, each side
 started the same way, run several times in turn, medians of wall and CPU
 time compared; then the peak resident memory of the larger session against
-the size of the catalogue text.  With --stages, the in-process benchmarks
+the size of the catalogue text, and sessions with catalogues from files
+(catalogue.py).  With --stages, the in-process benchmarks
 run first, and with --scale the scale benchmark (scale.py) last; their
 verdicts join the last line, which says which targets are met, and which
 runs failed: a run that ends with a status other than 0, a session whose
@@ -25,6 +26,7 @@ import tempfile
 import time
 import zipfile
 
+import catalogue
 import scale
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
@@ -135,6 +137,8 @@ def main():
                         help="runs of each side (default 31, or VELMORA_BENCH_RUNS)")
     args = parser.parse_args()
     program = os.path.abspath(args.program)
+    # An edition the user downloaded with --update is not the one measured.
+    os.environ["XDG_DATA_HOME"] = os.path.join(tempfile.gettempdir(), "velmora-bench-no-data")
     floor = os.path.abspath(args.floor)
     archive = os.path.abspath(args.archive)
 
@@ -191,6 +195,10 @@ def main():
         for kind in ("wall", "cpu"):
             lines.append(line(f"unzip_to_file/{kind}", medians[f"unzip_to_file/{kind}"] * 1e3, "ms"))
         versus(lines, medians, "session_every_to_file", "unzip_to_file", 2.0, failures)
+
+        if args.scale_dir:
+            lines += catalogue.run(program, archive, os.path.abspath(args.scale_dir), text_size, work, args.runs,
+                                   count_line(RARE), compare, versus, failures)
 
         # The same hits for programs: JSON Lines against the screen's text,
         # neither keeping a transcript.

@@ -42,6 +42,9 @@ else()
   # The libraries the program loads, as dpkg-shlibdeps finds them (the C++
   # runtime is linked in).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # --update opens libcurl only when it runs (src/download_posix.cpp), so
+  # that no other start maps it: dpkg-shlibdeps cannot see it.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcurl4 | libcurl4t64, ca-certificates")
 endif()
 
 include(CPack)

@@ -7,7 +7,8 @@ unpack: every fault archive and every prefix of the good one; records: the
 fault texts and the catalogues of the fault and end-to-end tests, and so
 does formats; search:
 the keywords those tests type; options: the command lines of the option
-tests, arguments separated by NUL.
+tests, arguments separated by NUL; catalogue: the catalogue files of the
+--catalogue tests, each bare (first byte 0) and to be zipped (first byte 1).
 """
 
 import hashlib
@@ -15,9 +16,11 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [os.path.join(HERE, "..", "tests", "faults"), os.path.join(HERE, "..", "tests", "e2e")]
+sys.path[:0] = [os.path.join(HERE, "..", "tests", "faults"), os.path.join(HERE, "..", "tests", "e2e"),
+                os.path.join(HERE, "..", "tests", "catalogue")]
 
 import archives  # noqa: E402
+import test_catalogue_files  # noqa: E402
 import fixtures  # noqa: E402
 import test_keywords  # noqa: E402
 import test_options  # noqa: E402
@@ -35,6 +38,9 @@ def corpora():
     lines = [args for args, _ in test_options.ASCII_KEYWORDS + test_options.WRONG]
     lines += [["--help"], ["-uV"], ["/?"], ["--color", "always", "--", "-x"], ["--colour=never", "--col=auto"]]
     yield "options", ["\0".join(args).encode() for args in lines]
+    files = [data for _, _, data in test_catalogue_files.GOOD]
+    files += [data for _, data, _ in test_catalogue_files.BAD if isinstance(data, bytes)]
+    yield "catalogue", [b"\0" + f for f in files] + [b"\1" + f for f in files if not f.startswith(b"PK")]
 
 
 def main(outdir: str) -> None:

@@ -58,13 +58,13 @@ windows() {
 
 case "${1:-}" in
 run)
-  install cmake g++ make zlib1g-dev libdeflate-dev python3 unicode-data
+  install cmake g++ make zlib1g-dev libdeflate-dev libcurl4-openssl-dev python3 unicode-data
   build build -DBUILD_TESTING=OFF
   cd build && exec ./velmora
   ;;
 test)
-  install cmake g++ make zlib1g-dev libdeflate-dev libgtest-dev python3 unicode-data valgrind clang-14 libclang-rt-14-dev \
-    groff-base man-db dpkg-dev file
+  install cmake g++ make zlib1g-dev libdeflate-dev libcurl4-openssl-dev libgtest-dev python3 unicode-data valgrind clang-14 \
+    libclang-rt-14-dev groff-base man-db dpkg-dev file openssl
   locales
   build build
   (cd build && ctest --output-on-failure -j "$jobs")
@@ -73,7 +73,7 @@ test)
   windows
   ;;
 bench)
-  install cmake g++ make zlib1g-dev libdeflate-dev libgtest-dev libbenchmark-dev python3 unicode-data unzip time
+  install cmake g++ make zlib1g-dev libdeflate-dev libcurl4-openssl-dev libgtest-dev libbenchmark-dev python3 unicode-data unzip time
   cmake -S . -B build-bench -DVELMORA_BENCH=ON >/dev/null
   cmake --build build-bench -j "$jobs" --target bench
   ;;
@@ -81,7 +81,7 @@ windows)
   windows
   ;;
 package)
-  install cmake g++ make zlib1g-dev libdeflate-dev python3 unicode-data dpkg-dev file g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+  install cmake g++ make zlib1g-dev libdeflate-dev libcurl4-openssl-dev python3 unicode-data dpkg-dev file g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
   build build-package -DBUILD_TESTING=OFF
   build build-win-package -DBUILD_TESTING=OFF -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
   (cd build-package && cpack)

@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "catalogue_source.h"
 #include "cconsole.h"
 #include "columns.h"
 #include "dialogue.h"
@@ -21,6 +22,7 @@
 #include "records.h"
 #include "search.h"
 #include "unpack.h"
+#include "update.h"
 #include "usage.h"
 
 namespace {
@@ -34,7 +36,13 @@ RecordTable table;  // data0 and n_num
     exit(1);
 }
 
-void zip_decode(const char* sname, Output& console) {
+// The catalogue's text: a file's is made when the source is settled; the
+// embedded archive is unpacked here.
+void zip_decode(const char* sname, CatalogueSource& source, Output& console) {
+    if (source.from != CatalogueSource::From::embedded) {
+        ssout.swap(source.text);
+        return;
+    }
     platform::Resource res = platform::find_resource("WAVE", sname);
     ByteStream ssin{res.bytes, res.size};
     UnpackReport report = unpack_catalogue(ssin, ssout);
@@ -141,13 +149,27 @@ int main(int argc, char** argv) {
     const platform::Encoding typed_as = keyword_encoding(options, keyboard != nullptr);
     std::unique_ptr<platform::TextConverter> typed = platform::input_converter(typed_as);
     int status = 0;
+    CatalogueSource source;
+    if (options.action == Options::Action::dialogue || options.action == Options::Action::version) {
+        try {
+            source = settle_catalogue(options.catalogue);
+        } catch (const std::bad_alloc&) {
+            out_of_memory(console);
+        }
+        if (!source.problem.empty()) {
+            fprintf(stderr, "velmora: %s\n", source.problem.c_str());
+            return 1;
+        }
+        if (!source.warning.empty()) fprintf(stderr, "velmora: %s\n", source.warning.c_str());
+    }
     if (options.action == Options::Action::help) {
         console.write(kUsage);
+    } else if (options.action == Options::Action::update) {
+        status = run_update(options.update_url, console);
     } else if (options.action == Options::Action::version) {
-        zip_decode("list", console);
+        zip_decode("list", source, console);
         split_records(console);
-        const platform::Resource res = platform::find_resource("WAVE", "list");
-        console.write(version_text(res.bytes, res.size, table.n_num));
+        console.write(version_text(source.edition, table.n_num, source.path));
     } else {
         // The loading message and the total belong to the screen's dialogue.
         CConsole cnsl(console);
@@ -155,7 +177,7 @@ int main(int argc, char** argv) {
             cnsl.SetColor(H_WHITE, H_RED);
             console.write(msg::kLoading);
         }
-        zip_decode("list", console);
+        zip_decode("list", source, console);
         if (!for_programs) {
             cnsl.SetColor(L_WHITE, L_BLACK);
             console.write(msg::kBlanking);

@@ -31,18 +31,29 @@ char32_t decode(const char* s, size_t n, size_t& len) {
     return cp ? cp : kNone;
 }
 
-bool encode(char32_t cp, std::string& out) {
+size_t encode(char32_t cp, char out[2]) {
     if (cp < 0x80) {
-        out += static_cast<char>(cp);
-        return true;
+        out[0] = static_cast<char>(cp);
+        return 1;
     }
-    if (cp > 0xFFFF) return false;
+    if (cp > 0xFFFF) return 0;
     const uint8_t page = cp932_tables::kEncodePage[cp >> 8];
     const uint16_t code = page ? cp932_tables::kEncode[page - 1][cp & 0xFF] : 0;
-    if (!code) return false;
-    if (code > 0xFF) out += static_cast<char>(code >> 8);
-    out += static_cast<char>(code & 0xFF);
-    return true;
+    if (!code) return 0;
+    if (code <= 0xFF) {
+        out[0] = static_cast<char>(code);
+        return 1;
+    }
+    out[0] = static_cast<char>(code >> 8);
+    out[1] = static_cast<char>(code & 0xFF);
+    return 2;
+}
+
+bool encode(char32_t cp, std::string& out) {
+    char code[2];
+    const size_t len = encode(cp, code);
+    out.append(code, len);
+    return len != 0;
 }
 
 }  // namespace cp932

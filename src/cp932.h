@@ -18,6 +18,9 @@ char32_t decode(const char* s, size_t n, size_t& len);
 
 // Appends the CP932 form of `cp`; false (nothing appended) when it has none.
 bool encode(char32_t cp, std::string& out);
+// Writes the CP932 form of `cp` at out; its length (1 or 2), or 0 when it
+// has none.
+size_t encode(char32_t cp, char out[2]);
 
 }  // namespace cp932
 

@@ -7,12 +7,8 @@
 
 #include "platform.h"
 
-namespace {
-constexpr std::size_t kLarge = std::size_t(1) << 20;
-}  // namespace
-
 void* operator new(std::size_t n) {
-    if (n >= kLarge)
+    if (n >= platform::kLargeBlock)
         if (void* p = platform::large_block_alloc(n)) return p;
     for (;;) {
         if (void* p = std::malloc(n ? n : 1)) return p;

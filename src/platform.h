@@ -35,6 +35,10 @@ bool is_terminal(FILE* f);
 // where it has one).
 const void* find_bytes(const void* hay, size_t hay_len, const void* needle, size_t needle_len);
 
+// The size from which an allocation of the program is one of its large
+// blocks (large_blocks.cpp).
+constexpr size_t kLargeBlock = size_t(1) << 20;
+
 // A block of n bytes, zero-filled, for one of the program's few large
 // allocations (the catalogue text, the record table), backed by large pages
 // where the system offers them: filled one small page at a time, a fresh
@@ -124,6 +128,32 @@ void restore_colours_on_interrupt(Colour colour);
 // Windows.
 std::vector<std::string> arguments(int argc, char** argv);
 Encoding argument_encoding();
+
+// Files named by the user or kept by the program, their names in the
+// arguments' encoding (platform::arguments).
+// The whole of a file into `bytes`: 0, or an errno value (EISDIR for a
+// folder).  The bytes are held in a large block, however small the file:
+// a fresh block of small pages costs a fault per page, more than the read.
+int read_file(const std::string& path, std::string& bytes);
+// Where the program keeps what it downloads, without a final separator:
+// $XDG_DATA_HOME/velmora, else ~/.local/share/velmora (Windows:
+// %LOCALAPPDATA%\VELMORA); empty when the system names no such place.
+std::string data_folder();
+// Joins a folder and a file name with the system's separator.
+std::string path_in(const std::string& folder, const char* name);
+// Puts `bytes` under `folder`/`name`, creating the folder: written whole
+// into a temporary file beside it, then renamed over the old file, so that
+// the name always holds either the old file or the new one whole.  Returns
+// "" or why it could not.  `abandon` is asked just before the rename: true
+// leaves the old file in place.
+std::string install_file(const std::string& folder, const char* name, const std::string& bytes,
+                         bool (*abandon)());
+
+// From now on, SIGINT, SIGTERM and SIGHUP (Windows: a console control
+// event) do not end the program but are noted, for a long task to end
+// cleanly; interrupted() says whether one came.
+void note_interrupts();
+bool interrupted();
 
 // Creates or empties the file named, in the arguments' encoding, for
 // writing in binary mode; null (errno set) when it cannot.

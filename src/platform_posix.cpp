@@ -14,6 +14,7 @@
 #include <locale.h>
 #include <strings.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "resource_table.h"
@@ -283,5 +284,110 @@ void restore_colours_on_interrupt(Colour colour) {
         if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler != SIG_IGN) sigaction(sig, &on, nullptr);
     }
 }
+
+int read_file(const std::string& path, std::string& bytes) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st{};
+    int err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (!err) {
+        // The size the system gives, then whatever more comes (a size of 0
+        // may be a file the system makes as it is read).
+        bytes.clear();
+        bytes.reserve(std::max<size_t>(kLargeBlock, static_cast<size_t>(st.st_size) + 1));
+        bytes.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
+        size_t got = 0;
+        char more[1 << 14];
+        for (;;) {
+            const bool full = got == bytes.size();
+            const ssize_t n = full ? read(fd, more, sizeof more) : read(fd, &bytes[got], bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                err = n < 0 ? errno : 0;
+                break;
+            }
+            if (full) bytes.append(more, static_cast<size_t>(n));
+            got += static_cast<size_t>(n);
+        }
+        bytes.resize(got);
+    }
+    close(fd);
+    return err;
+}
+
+std::string data_folder() {
+    const char* xdg = getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') return std::string(xdg) + "/velmora";  // a relative one is to be ignored
+    const char* home = getenv("HOME");
+    if (home && *home) return std::string(home) + "/.local/share/velmora";
+    return "";
+}
+
+std::string path_in(const std::string& folder, const char* name) { return folder + "/" + name; }
+
+namespace {
+
+std::string system_error(const std::string& what, int err) { return what + " (" + strerror(err) + ")"; }
+
+// The folder and those above it that are missing, for the user alone.
+int make_folders(const std::string& folder) {
+    for (size_t at = 1; at <= folder.size(); ++at) {
+        if (at < folder.size() && folder[at] != '/') continue;
+        const std::string part = folder.substr(0, at);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    }
+    struct stat st{};
+    if (stat(folder.c_str(), &st) != 0) return errno;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+}  // namespace
+
+std::string install_file(const std::string& folder, const char* name, const std::string& bytes,
+                         bool (*abandon)()) {
+    if (const int err = make_folders(folder)) return system_error("cannot create " + folder, err);
+    const std::string path = path_in(folder, name);
+    const std::string temp = path + "." + std::to_string(getpid()) + ".part";
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return system_error("cannot create " + temp, errno);
+    size_t done = 0;
+    int err = 0;
+    while (done < bytes.size() && !err) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno != EINTR) err = errno;
+        if (n > 0) done += static_cast<size_t>(n);
+    }
+    // On the disk before the name moves to it: a crash then leaves one
+    // edition or the other, never an empty file.
+    if (!err && fsync(fd) != 0) err = errno;
+    if (close(fd) != 0 && !err) err = errno;
+    if (!err && abandon && abandon()) {
+        unlink(temp.c_str());
+        return "interrupted";
+    }
+    if (!err && rename(temp.c_str(), path.c_str()) != 0) err = errno;
+    if (err) {
+        unlink(temp.c_str());
+        return system_error("cannot write " + path, err);
+    }
+    return "";
+}
+
+namespace {
+volatile sig_atomic_t interrupt_seen = 0;
+void note_interrupt(int) { interrupt_seen = 1; }
+}  // namespace
+
+void note_interrupts() {
+    struct sigaction on{};
+    on.sa_handler = note_interrupt;
+    sigemptyset(&on.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction was{};
+        if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler != SIG_IGN) sigaction(sig, &on, nullptr);
+    }
+}
+
+bool interrupted() { return interrupt_seen != 0; }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // colours are console attributes set through the standard output handle,
 // and a console is written and read in UTF-16, whatever its code pages.
 #include "platform.h"
+#include "platform_win32.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -382,5 +383,103 @@ void console_set_attribute(ConsoleHandle h, uint16_t attr) { SetConsoleTextAttri
 void console_close(ConsoleHandle h) {
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
 }
+
+std::wstring widen(const std::string& utf8) {
+    std::wstring wide;
+    Decoder decoder(CP_UTF8);
+    decoder.decode(utf8.data(), utf8.size(), wide);
+    decoder.finish(wide);
+    return wide;
+}
+
+std::string narrow(const std::wstring& wide) {
+    std::string utf8;
+    encode(CP_UTF8, wide, utf8);
+    return utf8;
+}
+
+int read_file(const std::string& path, std::string& bytes) {
+    const std::wstring name = widen(path);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return EISDIR;
+    FILE* f = _wfopen(name.c_str(), L"rb");
+    if (!f) return errno;
+    bytes.clear();
+    bytes.reserve(kLargeBlock);
+    char chunk[1 << 16];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
+    const int err = ferror(f) ? EIO : 0;
+    fclose(f);
+    return err;
+}
+
+std::string data_folder() {
+    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+    return local && *local ? narrow(local) + "\\VELMORA" : "";
+}
+
+std::string path_in(const std::string& folder, const char* name) { return folder + "\\" + name; }
+
+namespace {
+
+std::string system_error(const std::string& what, DWORD err) { return what + " (Windows error " + std::to_string(err) + ")"; }
+
+// The folder and those above it that are missing.
+DWORD make_folders(const std::wstring& folder) {
+    for (size_t at = 1; at <= folder.size(); ++at) {
+        if (at < folder.size() && folder[at] != L'\\' && folder[at] != L'/') continue;
+        if (folder[at - 1] == L':') continue;  // a drive
+        if (!CreateDirectoryW(folder.substr(0, at).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+            return GetLastError();
+    }
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : ERROR_DIRECTORY;
+}
+
+}  // namespace
+
+std::string install_file(const std::string& folder, const char* name, const std::string& bytes,
+                         bool (*abandon)()) {
+    if (const DWORD err = make_folders(widen(folder))) return system_error("cannot create " + folder, err);
+    const std::string path = path_in(folder, name);
+    const std::string temp = path + "." + std::to_string(GetCurrentProcessId()) + ".part";
+    const std::wstring wtemp = widen(temp);
+    HANDLE h = CreateFileW(wtemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return system_error("cannot create " + temp, GetLastError());
+    DWORD err = 0;
+    for (size_t done = 0; done < bytes.size() && !err;) {
+        DWORD wrote = 0;
+        const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
+        if (!WriteFile(h, bytes.data() + done, want, &wrote, nullptr)) err = GetLastError();
+        done += wrote;
+    }
+    // On the disk before the name moves to it.
+    if (!err && !FlushFileBuffers(h)) err = GetLastError();
+    CloseHandle(h);
+    if (!err && abandon && abandon()) {
+        DeleteFileW(wtemp.c_str());
+        return "interrupted";
+    }
+    if (!err && !MoveFileExW(wtemp.c_str(), widen(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        err = GetLastError();
+    if (err) {
+        DeleteFileW(wtemp.c_str());
+        return system_error("cannot write " + path, err);
+    }
+    return "";
+}
+
+namespace {
+volatile LONG interrupt_seen = 0;
+BOOL WINAPI note_interrupt(DWORD) {
+    InterlockedExchange(&interrupt_seen, 1);
+    return TRUE;
+}
+}  // namespace
+
+void note_interrupts() { SetConsoleCtrlHandler(note_interrupt, TRUE); }
+
+bool interrupted() { return InterlockedCompareExchange(&interrupt_seen, 0, 0) != 0; }
 
 }  // namespace platform

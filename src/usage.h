@@ -1,15 +1,19 @@
 // What the program says about itself: its help and its version.
 #pragma once
 
-#include <cstddef>
 #include <string>
+
+#include "catalogue_file.h"
 
 // The help, in English and in Japanese, as CP932 text with LF line ends
 // (made at build time from resources/usage.txt).
 extern const char kUsage[];
 
-// Two lines: the program's version, then the edition of the catalogue
-// archive: its first entry's name, the date and time of its local header,
-// the records the text gave (the label line among them) and the CRC-32
-// the header records.
-std::string version_text(const unsigned char* archive, size_t size, long records);
+// An edition in a few words: the archive entry's name, the date and time
+// of its local header, the records the text gave (the label line among
+// them) and the CRC-32 the header records (a bare file: its own CRC-32).
+std::string edition_text(const Edition& edition, long records);
+
+// Two lines: the program's version, then the edition of the catalogue in
+// use, and the file it came from unless it is the embedded one.
+std::string version_text(const Edition& edition, long records, const std::string& file);

@@ -115,7 +115,8 @@ class DebianPackage(Installed):
             (deb,) = [f for f in os.listdir(out) if f.endswith(".deb")]
             deb = os.path.join(out, deb)
             fields = {}
-            for name in ("Package", "Version", "Maintainer", "Architecture", "Description", "Depends", "Section"):
+            for name in ("Package", "Version", "Maintainer", "Architecture", "Description", "Depends", "Recommends",
+                         "Section"):
                 fields[name] = run("dpkg-deb", "-f", deb, name).stdout.decode().strip()
             arch = run("dpkg", "--print-architecture").stdout.decode().strip()
             self.assertEqual(fields["Package"], "velmora")
@@ -133,6 +134,8 @@ class DebianPackage(Installed):
                 owners = owning_packages(path)
                 self.assertTrue(owners, "no package owns %s" % path)
                 self.assertTrue(owners & depends, "%s (%s) is not a dependency" % (", ".join(sorted(owners)), path))
+            # libcurl, which --update opens when it runs, is recommended.
+            self.assertIn("libcurl4", fields["Recommends"])
             listing = run("dpkg-deb", "-c", deb).stdout.decode().splitlines()
             files = {line.split()[-1] for line in listing if not line.startswith("d")}
             self.assertEqual(files, {"./usr/" + f for f in FILES})

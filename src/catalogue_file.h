@@ -1,0 +1,42 @@
+// A catalogue that is not the embedded one: the bytes of a file the library
+// publishes or a user keeps (the ZIP archive of the Shift-JIS list, the ZIP
+// of its UTF-8 sibling, or either CSV bare), made into the program's
+// Shift-JIS text, with its first line checked to be the catalogue's labels.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "whole_inflate.h"
+
+// What --version and an update say about an edition.
+struct Edition {
+    std::string entry;   // the archive entry's name; empty for a bare CSV
+    uint16_t moddate = 0, modtime = 0;  // the entry's MS-DOS date and time
+    uint32_t crc = 0;    // the entry's CRC-32, or the bare file's own
+    bool archived = false;  // from a ZIP archive's local header
+    bool utf8 = false;   // the text came in UTF-8
+    // Date and time in one number, for ordering editions; 0 without a header.
+    uint32_t stamp() const { return uint32_t(moddate) << 16 | modtime; }
+};
+
+// The edition an archive's first local header describes; false when the
+// bytes do not begin with one.
+bool archive_edition(const unsigned char* bytes, size_t size, Edition& edition);
+
+// Makes `bytes`, the whole file, into catalogue text in `text` (which may
+// take the bytes' own memory: `bytes` is left unspecified).  Returns why it
+// is not a catalogue, in a few words for "velmora: FILE: ...", or "" when it
+// is one.  Throws std::bad_alloc when memory runs out.
+std::string read_catalogue(std::string& bytes, std::string& text, Edition& edition,
+                           WholeInflater whole = whole_inflater);
+
+// UTF-8 to the program's Shift-JIS; a character Shift-JIS lacks becomes
+// "&#N;" (its decimal code point), as in the library's own Shift-JIS list.
+// Lines ending in LF alone end in CR LF.  Returns "" or why the text is not
+// UTF-8 (the line where it stops being so).
+std::string utf8_catalogue_to_cp932(const char* in, size_t n, std::string& out);
+
+// Why the text's first line is not the catalogue's 14 labels, or "".
+std::string label_line_problem(const std::string& text);

@@ -1,0 +1,308 @@
+"""--update against servers of the tests' own on 127.0.0.1, with a data
+folder of the tests' own (XDG_DATA_HOME, HOME and LOCALAPPDATA point into a
+temporary directory): a good archive is installed and searched by the next
+run; every failure (HTTP errors, a web page, a transfer cut short, an
+archive without the catalogue, a server that stops answering, a signal)
+leaves the edition installed before byte for byte and says why in one
+line; HTTPS with a certificate made here and trusted through
+CURL_CA_BUNDLE.
+
+    python3 test_update.py --program PROGRAM --embedded ARCHIVE
+
+ARCHIVE is the catalogue archive embedded in PROGRAM.
+"""
+
+import csv
+import http.server
+import io
+import os
+import shutil
+import signal
+import ssl
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import catalogues as cat  # noqa: E402
+import harness  # noqa: E402
+
+TEXT = cat.text()
+NEW = cat.zipped(cat.sjis_text(TEXT))                                   # 2025-03-04: newer than embedded
+# A later edition: work 000103 gone, two works added.
+LATER_ENTRIES = [e for e in cat.ENTRIES if e[2] != "000103"] + [
+    ["000004", "Bob", "000201", "New", "新字新仮名", "", "t", "p", "公開", "2026-01-01", "B", "P", "1", "2"],
+    ["000004", "Bob", "000202", "Newer", "新字新仮名", "", "t", "p", "公開", "2026-01-01", "B", "P", "1", "2"]]
+LATER = cat.zipped(cat.utf8_text(cat.text(LATER_ENTRIES)), "list_person_all_utf8.csv", (2026, 1, 2, 3, 4, 6))
+OLD = cat.zipped(cat.sjis_text(TEXT), when=(2020, 1, 1, 0, 0, 0))    # older than the embedded archive
+
+STALL = threading.Event()  # set to let a stalled answer go
+
+
+def route(path):
+    """(status, body, Content-Length, seconds to wait first, stall after
+    the first bytes)"""
+    return {
+        "/new.zip": (200, NEW, len(NEW), 0, False),
+        "/later.zip": (200, LATER, len(LATER), 0, False),
+        "/old.zip": (200, OLD, len(OLD), 0, False),
+        "/missing.zip": (404, b"not here\n", 9, 0, False),
+        "/broken.zip": (500, b"broken\n", 7, 0, False),
+        "/page.zip": (200, b"<!DOCTYPE html>\n<html><body>Moved</body></html>\n", 48, 0, False),
+        "/cut.zip": (200, NEW[:len(NEW) // 2], len(NEW), 0, False),
+        "/readme.zip": (200, cat.zipped(b"readme\r\n", "readme.txt"), None, 0, False),
+        "/silent.zip": (200, NEW, len(NEW), 30, False),
+        "/stalled.zip": (200, NEW, len(NEW), 0, True),
+    }.get(path, (404, b"", 0, 0, False))
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    arrived = threading.Event()
+
+    def do_GET(self):
+        status, body, length, wait, stall = route(self.path)
+        Handler.arrived.set()
+        if wait:
+            STALL.wait(wait)
+            return
+        self.send_response(status)
+        self.send_header("Content-Length", str(len(body) if length is None else length))
+        self.end_headers()
+        if stall:
+            self.wfile.write(body[:100])
+            self.wfile.flush()
+            STALL.wait(30)
+            return
+        self.wfile.write(body)
+        self.close_connection = True
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(tls_context=None):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    if tls_context:
+        server.socket = tls_context.wrap_socket(server.socket, server_side=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def contents(archive: bytes):
+    """The records (the label line among them) and the work IDs of an
+    archive's catalogue, read here with Python's own CSV reader."""
+    data = zipfile.ZipFile(io.BytesIO(archive)).read(zipfile.ZipFile(io.BytesIO(archive)).infolist()[0])
+    text = data.decode("utf-8-sig") if data.startswith(b"\xef\xbb\xbf") else data.decode("cp932")
+    rows = list(csv.reader(io.StringIO(text, newline="")))
+    return len(rows), {row[2] for row in rows[1:] if len(row) > 2}
+
+
+def describe(archive: bytes) -> str:
+    name, crc = cat.edition(archive)
+    return "%s, %d records, CRC-32 %08x" % (name, contents(archive)[0], crc)
+
+
+class Update(harness.RunTestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = serve()
+        cls.base = "http://127.0.0.1:%d" % cls.server.server_address[1]
+        with open(harness.OPTIONS["--embedded"], "rb") as f:
+            cls.embedded = f.read()
+        cls.wine = any("wine" in os.path.basename(w) for w in harness.PROGRAM or [])
+
+    @classmethod
+    def tearDownClass(cls):
+        STALL.set()
+        cls.server.shutdown()
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="velmora-update-")
+        self.folder = os.path.join(self.dir, "data", "velmora")
+        self.file = os.path.join(self.folder, "list_person_all.zip")
+        self.env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
+        self.env.update(XDG_DATA_HOME=os.path.join(self.dir, "data"), HOME=os.path.join(self.dir, "home"),
+                        VELMORA_TIMEOUT="2", NO_PROXY="127.0.0.1", WINEDEBUG="-all")
+        if self.wine:
+            # The Windows program keeps its data in %LOCALAPPDATA%\VELMORA,
+            # which wine sets to the profile of the user it is told: a user
+            # of this test's own, in the runner's prefix.
+            user = "velmora-" + os.path.basename(self.dir).split("-")[-1]
+            self.env.update(USER=user, LOGNAME=user)
+            self.profile = os.path.join(wine_prefix(harness.PROGRAM), "drive_c", "users", user)
+            self.folder = os.path.join(self.profile, "AppData", "Local", "VELMORA")
+            self.file = os.path.join(self.folder, "list_person_all.zip")
+            self.windows_file = "C:\\users\\%s\\AppData\\Local\\VELMORA\\list_person_all.zip" % user
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+        if self.wine:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    def run_program(self, *args, env=None, stdin=b""):
+        return subprocess.run(self.program() + list(args), input=stdin, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, cwd=self.dir, env=env or self.env, timeout=120)
+
+    def update(self, path, **kw):
+        return self.run_program("--update=" + self.base + path, **kw)
+
+    def installed(self):
+        with open(self.file, "rb") as f:
+            return f.read()
+
+    def folder_files(self):
+        return sorted(os.listdir(self.folder)) if os.path.isdir(self.folder) else []
+
+    def shown_file(self):
+        return self.windows_file if self.wine else self.file
+
+    def test_a_newer_edition_is_installed_and_searched(self):
+        result = self.update("/new.zip")
+        self.assertEqual(result.stderr, b"")
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(self.installed(), NEW)
+        _, had_works = contents(self.embedded)
+        _, new_works = contents(NEW)
+        self.assertEqual(result.stdout.decode().split("\r\n"), [
+            "had: %s (embedded)" % describe(self.embedded),
+            "installed: %s, in %s" % (describe(NEW), self.shown_file()),
+            "works: %d added, %d removed" % (len(new_works - had_works), len(had_works - new_works)),
+            ""])
+
+        # The next runs search it; --catalogue=embedded the built-in one.
+        version = self.run_program("--version").stdout.decode().split("\r\n")[1]
+        self.assertEqual(version, "catalogue: %s, from %s" % (describe(NEW), self.shown_file()))
+        run = self.run_program(stdin=b"Wonderland\n")
+        self.assertSameBytes(run.stdout, harness.Session(cat.records()).search(b"Wonderland", [3]).stdout(),
+                             "standard output")
+        version = self.run_program("--catalogue=embedded", "--version").stdout.decode().split("\r\n")[1]
+        self.assertEqual(version, "catalogue: %s" % describe(self.embedded))
+
+        # An update over it: what it had and what it has now.
+        result = self.update("/later.zip")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.installed(), LATER)
+        lines = result.stdout.decode().split("\r\n")
+        self.assertEqual(lines[0], "had: %s, from %s" % (describe(NEW), self.shown_file()))
+        self.assertEqual(lines[2], "works: 2 added, 1 removed")
+        self.assertEqual(self.folder_files(), ["list_person_all.zip"])
+
+    def test_an_older_edition_is_installed_but_not_searched(self):
+        result = self.update("/old.zip")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.installed(), OLD)
+        self.assertIn("the embedded catalogue is as new", result.stdout.decode())
+        version = self.run_program("--version").stdout.decode().split("\r\n")[1]
+        self.assertEqual(version, "catalogue: %s" % describe(self.embedded))
+
+    def assertFailed(self, result, why):
+        """One line that says why, status 1, the edition before in place
+        and nothing else left in the folder."""
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout, b"")
+        lines = result.stderr.decode().splitlines()
+        self.assertEqual(len(lines), 1, result.stderr)
+        self.assertRegex(lines[0], "^velmora: the update from .* " + why)
+        self.assertEqual(self.installed(), NEW)
+        self.assertEqual(self.folder_files(), ["list_person_all.zip"])
+
+    def test_failures_leave_the_edition_in_place(self):
+        self.assertEqual(self.update("/new.zip").returncode, 0)
+        for path, why in [
+            ("/missing.zip", "failed: the server answered 404;"),
+            ("/broken.zip", "failed: the server answered 500;"),
+            ("/page.zip", r"failed: what came \(48 bytes\) is a web page, not a ZIP archive;"),
+            ("/cut.zip", "failed: .*"),
+            ("/readme.zip", 'failed: the archive\'s entry "readme.txt" is not the catalogue'),
+            ("/silent.zip", "failed: no answer for 2 seconds"),
+            ("/stalled.zip", "failed: no answer for 2 seconds"),
+        ]:
+            with self.subTest(path):
+                self.assertFailed(self.update(path), why)
+
+    def test_no_server_at_all(self):
+        self.assertEqual(self.update("/new.zip").returncode, 0)
+        with socket_closed() as port:
+            self.assertFailed(self.run_program("--update=http://127.0.0.1:%d/new.zip" % port), "failed: .*")
+
+    def test_a_signal_ends_the_update_cleanly(self):
+        if self.wine:
+            self.skipTest("signals do not reach a Windows program under wine as they do a Linux one")
+        self.assertEqual(self.update("/new.zip").returncode, 0)
+        Handler.arrived.clear()
+        proc = subprocess.Popen(self.program() + ["--update=" + self.base + "/stalled.zip"], cwd=self.dir,
+                                env=dict(self.env, VELMORA_TIMEOUT="60"), stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+        self.assertTrue(Handler.arrived.wait(30))
+        time.sleep(0.5)
+        proc.send_signal(signal.SIGTERM)
+        out, err = proc.communicate(timeout=30)
+        self.assertFailed(subprocess.CompletedProcess([], proc.returncode, out, err), "was interrupted;")
+
+    def test_https_with_a_certificate_trusted_explicitly(self):
+        tls = tls_files(self.dir)
+        if not tls:
+            self.skipTest("no openssl")
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(*tls)
+        server = serve(context)
+        try:
+            url = "--update=https://127.0.0.1:%d/new.zip" % server.server_address[1]
+            untrusted = self.run_program(url, env=dict(self.env, CURL_CA_BUNDLE=""))
+            self.assertEqual(untrusted.returncode, 1)
+            self.assertIn(b"certificate", untrusted.stderr)
+            self.assertFalse(os.path.exists(self.file))
+            if self.wine:
+                self.skipTest("WinHTTP trusts the system's certificate store alone: a refusal is all it shows")
+            trusted = self.run_program(url, env=dict(self.env, CURL_CA_BUNDLE=tls[0]))
+            self.assertEqual(trusted.returncode, 0, trusted.stderr)
+            self.assertEqual(self.installed(), NEW)
+        finally:
+            server.shutdown()
+            server.socket.close()
+
+
+class socket_closed:
+    """A port on 127.0.0.1 where nothing listens."""
+
+    def __enter__(self):
+        import socket
+        s = socket.socket()
+        s.bind(("127.0.0.1", 0))
+        self.port = s.getsockname()[1]
+        s.close()
+        return self.port
+
+    def __exit__(self, *args):
+        pass
+
+
+def wine_prefix(program):
+    """The wine prefix the runner (the first word of the program) sets."""
+    with open(program[0]) as f:
+        for row in f:
+            if row.startswith("export WINEPREFIX="):
+                return row.split("=", 1)[1].split()[0].strip("'\"")
+    raise RuntimeError("no WINEPREFIX in " + program[0])
+
+
+def tls_files(directory):
+    """A self-signed certificate for 127.0.0.1 and its key, made with
+    openssl; None without it."""
+    cert, key = os.path.join(directory, "cert.pem"), os.path.join(directory, "key.pem")
+    try:
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                        "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                        "-keyout", key, "-out", cert], check=True, capture_output=True, timeout=120)
+    except (OSError, subprocess.CalledProcessError):
+        return None
+    return cert, key
+
+
+if __name__ == "__main__":
+    harness.main("--embedded")
