@@ -52,15 +52,17 @@ build() {  # build <dir> [cmake options...]
 # The Windows program, cross-built with mingw-w64 into build-win/ and
 # checked there under wine (a prefix of its own, no display needed).
 windows() {
-  install cmake make python3 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libgtest-dev wine wine64
+  install cmake make g++ "${libraries[@]}" g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libgtest-dev wine wine64
   locales
   build build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
   (cd build-win && ctest --output-on-failure -j "$jobs")
 }
 
-# The libraries linked into the Linux program: zlib, libdeflate, and the
+# What every build needs: Python and the Unicode data for the generated
+# tables, and the libraries of the Linux program: zlib, libdeflate, the
+# header of libcurl (opened when an update runs), and the
 # line editor libedit with the terminfo and libbsd it needs.
-libraries=(zlib1g-dev libdeflate-dev libcurl4-openssl-dev libedit-dev libncurses-dev libbsd-dev)
+libraries=(python3 unicode-data zlib1g-dev libdeflate-dev libcurl4-openssl-dev libedit-dev libncurses-dev libbsd-dev)
 
 case "${1:-}" in
 run)

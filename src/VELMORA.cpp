@@ -12,6 +12,7 @@
 
 #include "catalogue_source.h"
 #include "cconsole.h"
+#include "columns.h"
 #include "completion.h"
 #include "dialogue.h"
 #include "formats.h"
@@ -84,9 +85,37 @@ std::unique_ptr<platform::TextSource> line_editor(const Options& options, platfo
     return platform::line_editor(std::move(editing));
 }
 
+// The columns --in names, as bits, from the names as given and the labels
+// of the catalogue loaded; for a name that is none of them, one line on
+// standard error listing the valid ones, and false.  The names come in the
+// arguments' encoding, and the message goes out in it.
+bool columns_named(const Options& options, uint16_t& columns) {
+    const platform::Encoding encoding = options.utf8 ? platform::Encoding::utf8 : platform::argument_encoding();
+    std::string spec = options.in;
+    if (std::unique_ptr<platform::TextConverter> in = platform::input_converter(encoding)) {
+        std::string converted;
+        if (!in->convert(spec.data(), spec.size(), converted) && !in->finish(converted)) spec = converted;
+        else spec = "\n";  // names nothing
+    }
+    std::vector<std::string> labels;
+    for (int j = 0; j < kColumns; ++j) labels.emplace_back(table.data0[0]->str[j] ? table.data0[0]->str[j] : "");
+    std::string unknown;
+    if (parse_columns(spec, labels, columns, unknown)) return true;
+    std::string list = column_list(labels);
+    if (std::unique_ptr<platform::TextConverter> out = platform::output_converter(encoding)) {
+        std::string converted;
+        out->convert(list.data(), list.size(), converted);
+        out->finish(converted);
+        list.swap(converted);
+    }
+    platform::write_typed_error("velmora: --in=" + options.in + " names no column; the columns are " + list + "\n");
+    return false;
+}
+
 // How hits reach standard output, chosen once: the screen's layout, or a
 // format for programs.
-std::unique_ptr<Report> hit_report(const Options& options, CConsole& cnsl, Output& console, const data* labels) {
+std::unique_ptr<Report> hit_report(const Options& options, CConsole& cnsl, Output& console, const data* labels,
+                                   bool mark) {
     switch (options.format) {
     case Format::json: return std::make_unique<JsonReport>(console, options.count);
     case Format::csv: return std::make_unique<SeparatedReport>(console, Separated::csv, options.count, labels);
@@ -95,7 +124,7 @@ std::unique_ptr<Report> hit_report(const Options& options, CConsole& cnsl, Outpu
     }
     // The counts alone, with no header: each keyword, a tab and its count.
     if (options.count) return std::make_unique<SeparatedReport>(console, Separated::tsv, true, labels, false);
-    return std::make_unique<ScreenReport>(cnsl, console);
+    return std::make_unique<ScreenReport>(cnsl, console, mark);
 }
 
 }  // namespace
@@ -169,6 +198,12 @@ int main(int argc, char** argv) {
             console.write(msg::kBlanking);
         }
         split_records(console);
+        Query shape;
+        shape.loose = options.loose;
+        if (!options.in.empty() && !columns_named(options, shape.columns)) {
+            console.flush();
+            return 2;
+        }
         if (!for_programs) {
             console.write("total: ");
             console.number(table.n_num);
@@ -201,13 +236,16 @@ int main(int argc, char** argv) {
         // Bytes from a pipe or a file that might have been meant as UTF-8.
         const bool utf8_hint = !options.utf8 && !platform::is_terminal(stdin);
         KeywordReader reader(stdin, std::move(keyboard));
-        std::unique_ptr<Report> shown = hit_report(options, cnsl, console, table.data0[0]);
+        // The matches are marked where the screen has colour and the
+        // reader asked for more than a plain search.
+        const bool mark = colour != platform::Colour::none && (options.loose || !options.in.empty() || options.all);
+        std::unique_ptr<Report> shown = hit_report(options, cnsl, console, table.data0[0], mark);
         TranscriptReport logged(transcript);
-        const Session session{table,   Query{},
+        const Session session{table,   shape,
                               *shown,  fr ? &logged : nullptr,
                               console, fr ? &transcript : nullptr,
                               {typed.get(), typed_as, utf8_hint},
-                              !for_programs, pager.get()};
+                              !for_programs, pager.get(), options.all};
         try {
             if (options.keywords.empty())
                 run_dialogue(reader, session);

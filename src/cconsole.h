@@ -15,6 +15,7 @@ enum : WORD {
     L_WHITE = 7,
     H_RED = 12,
     H_PURPLE = 13,
+    H_YELLOW = 14,
     H_WHITE = 15,
 };
 

@@ -23,6 +23,9 @@ public:
         : in_(in), console_(std::move(console)) {}
     // False when the input ends (or fails) before another keyword.
     bool next(std::string& keyword);
+    // The keywords of the next line that holds any (a line ends at a line
+    // feed or at the end of the input); false when the input ends first.
+    bool next_line(std::vector<std::string>& keywords);
 
 private:
     int get() { return console_ ? get_typed() : getc(in_); }
@@ -66,6 +69,9 @@ struct Session {
     KeywordText typed;
     bool prompts = true;
     const Pager* pager = nullptr;
+    // The keywords of a line are one query (all of them must occur), and
+    // the line is logged as one.
+    bool all = false;
 };
 
 // Prompts and reads keywords until "end" or the end of the input, logging

@@ -84,6 +84,7 @@ void load_records(std::string& text, RecordTable& table) {
     table.line_start.resize(lines + 1);
     table.text = begin;
     table.n_num = 0;
+    table.folded.reset();
     char* line = begin;
     for (size_t l = 0; l < lines; ++l) {
         char* lf = static_cast<char*>(memchr(line, '\n', stop - line));

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct data {
     int32_t total;
     int32_t len;
 };
+
+class FoldedCatalogue;
 
 constexpr int kColumns = 14;  // the catalogue's columns; slots 14 and 15 take extra values
 
@@ -39,6 +42,9 @@ struct RecordTable {
     std::vector<int32_t> joined_value_record;  // the record of each joined value
 
     std::vector<data> storage;
+
+    // The values folded, for the loose search: made on its first search.
+    mutable std::shared_ptr<const FoldedCatalogue> folded;
 };
 
 // Splits one line, [line, end), in place into *rec: commas end values,

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <optional>
 
+#include "fold.h"
+#include "loose_index.h"
 #include "messages.h"
 #include "platform.h"
 
@@ -30,18 +32,42 @@ bool record_matches(const data* rec, const Query& query) {
 // Labels and values never hold a line feed: lines were split at them.
 void piece(Output& out, const char* s) { out.piece(s, strlen(s)); }
 
-void pair(Output& out, const char* label, const char* value) {
+// How the matches of a hit are shown on the screen: in black on yellow,
+// then back to the colour of the line.
+struct Marking {
+    CConsole& cnsl;
+    const Matches& matches;
+    WORD colour;
+};
+
+void value_marked(Output& out, const char* value, const std::vector<std::pair<uint32_t, uint32_t>>& ranges,
+                  const Marking& marking) {
+    uint32_t at = 0;
+    for (const auto& range : ranges) {
+        out.piece(value + at, range.first - at);
+        marking.cnsl.SetColor(L_BLACK, H_YELLOW);
+        out.piece(value + range.first, range.second - range.first);
+        marking.cnsl.SetColor(marking.colour, L_BLACK);
+        at = range.second;
+    }
+    piece(out, value + at);
+}
+
+void pair(Output& out, const char* label, const char* value, const std::vector<std::pair<uint32_t, uint32_t>>* ranges,
+          const Marking* marking) {
     out.piece(msg::kOpen, 2);
     piece(out, label ? label : "(null)");
     out.piece(msg::kClose, 2);
-    piece(out, value ? value : "(null)");
+    if (value && ranges && !ranges->empty()) value_marked(out, value, *ranges, *marking);
+    else piece(out, value ? value : "(null)");
 }
 
 // Columns first..last, label and value; `gap` goes between two pairs.
-void pairs(Output& out, const data* labels, const data* rec, int first, int last, const char* gap) {
+void pairs(Output& out, const data* labels, const data* rec, int first, int last, const char* gap,
+           const Marking* marking) {
     for (int j = first; j <= last; ++j) {
         if (j > first) piece(out, gap);
-        pair(out, labels->str[j], rec->str[j]);
+        pair(out, labels->str[j], rec->str[j], marking ? &marking->matches.ranges[j] : nullptr, marking);
     }
 }
 
@@ -61,7 +87,7 @@ void write_count(Output& out, int hits) {
 
 // Line i of a hit: the first starts with the hit number, the second with a space.
 void write_line(Output& out, int i, const Line& line, int ifound, const data* labels, const data* rec,
-                const char* gap) {
+                const char* gap, const Marking* marking = nullptr) {
     if (i == 0) {
         out.write("(");
         out.number(ifound);
@@ -69,7 +95,7 @@ void write_line(Output& out, int i, const Line& line, int ifound, const data* la
     } else if (i == 1) {
         out.write(" ");
     }
-    pairs(out, labels, rec, line.first, line.last, gap);
+    pairs(out, labels, rec, line.first, line.last, gap, marking);
     if (line.line_end) out.write("\n");
 }
 
@@ -89,27 +115,41 @@ int32_t record_at(const RecordTable& table, int32_t from, size_t at) {
     return static_cast<int32_t>(std::upper_bound(starts.begin() + lo + 1, starts.begin() + hi, at) - starts.begin() - 1);
 }
 
-}  // namespace
-
-bool occurs(const char* value, const std::string& keyword) {
-    if (keyword.empty()) return false;
-    size_t len = strlen(value);
-    size_t boundary = 0;  // the first character boundary not before the last hit
-    const char* from = value;
-    while (const void* hit = find(from, len - (from - value), keyword)) {
+// The first match of `keyword` in value[0, len) at a character boundary
+// not before `from` (itself a boundary), or npos.
+size_t boundary_match(const char* value, size_t len, const std::string& keyword, size_t from) {
+    if (keyword.empty()) return std::string::npos;
+    size_t boundary = from;  // the first character boundary not before the last hit
+    while (const void* hit = find(value + from, len - from, keyword)) {
         size_t at = static_cast<const char*>(hit) - value;
         while (boundary < at)
             boundary += is_lead(value[boundary]) && is_trail(value[boundary + 1]) ? 2 : 1;
-        if (boundary == at) return true;
-        from = value + at + 1;
+        if (boundary == at) return at;
+        from = at + 1;
     }
-    return false;
+    return std::string::npos;
+}
+
+}  // namespace
+
+bool occurs(const char* value, const std::string& keyword) {
+    return boundary_match(value, strlen(value), keyword, 0) != std::string::npos;
 }
 
 void ScreenReport::hit(int number, const data* labels, const data* rec) {
     cnsl_.SetColor(H_PURPLE, L_BLACK);
     for (int i = 0; i < 4; ++i) {
         write_line(out_, i, kScreen[i], number, labels, rec, "");
+        if (i == 0) cnsl_.SetColor(L_WHITE, L_BLACK);
+    }
+}
+
+void ScreenReport::marked_hit(int number, const data* labels, const data* rec, const Matches& matches) {
+    if (!mark_) return hit(number, labels, rec);
+    cnsl_.SetColor(H_PURPLE, L_BLACK);
+    for (int i = 0; i < 4; ++i) {
+        const Marking marking{cnsl_, matches, i == 0 ? H_PURPLE : L_WHITE};
+        write_line(out_, i, kScreen[i], number, labels, rec, "", &marking);
         if (i == 0) cnsl_.SetColor(L_WHITE, L_BLACK);
     }
 }
@@ -131,10 +171,112 @@ void BothReports::hit(int number, const data* labels, const data* rec) {
     if (second_) second_->hit(number, labels, rec);
 }
 
+bool BothReports::shows_matches() const { return first_.shows_matches() || (second_ && second_->shows_matches()); }
+
+void BothReports::marked_hit(int number, const data* labels, const data* rec, const Matches& matches) {
+    first_.marked_hit(number, labels, rec, matches);
+    if (second_) second_->marked_hit(number, labels, rec, matches);
+}
+
 void BothReports::count(int hits) {
     first_.count(hits);
     if (second_) second_->count(hits);
 }
+
+namespace {
+
+using Ranges = std::vector<std::pair<uint32_t, uint32_t>>;
+
+// The keywords of a query as the search looks for them: as typed, or
+// folded, with the folded catalogue to look in.
+struct Needles {
+    const RecordTable& table;
+    const Query& query;
+    std::vector<std::string> folded;
+    const FoldedCatalogue* catalogue = nullptr;
+
+    Needles(const RecordTable& t, const Query& q) : table(t), query(q) {
+        if (!query.loose) return;
+        folded = query.folded;
+        if (folded.empty())
+            for (const std::string& k : query.keywords) folded.push_back(fold_cp932(k.data(), k.size()));
+        catalogue = &folded_catalogue(table);
+    }
+    size_t size() const { return query.loose ? folded.size() : query.keywords.size(); }
+
+    // The first record from `from` on that may hold keyword k (table.n_num
+    // when there is none).  Loose, it does hold it, in a chosen column.
+    int32_t next(size_t k, int32_t from) const { return query.loose ? next_folded(k, from) : next_plain(k, from); }
+
+    // A value in the text never holds a comma (commas end values there); a
+    // value joined outside it is its line's pieces put together with
+    // commas, each piece still in the text as it was.  So a keyword with a
+    // comma can occur only in joined values, and one without only in lines
+    // where a scan of the text finds it.
+    int32_t next_plain(size_t k, int32_t from) const {
+        const std::string& keyword = query.keywords[k];
+        if (keyword.find(',') != std::string::npos) {
+            const auto& records = table.joined_value_record;
+            for (size_t i = std::lower_bound(records.begin(), records.end(), from) - records.begin(); i < records.size(); ++i)
+                if (find(table.joined_values[i].data(), table.joined_values[i].size(), keyword)) return records[i];
+            return table.n_num;
+        }
+        if (from >= table.n_num) return table.n_num;
+        const size_t text_len = table.line_start.back();
+        const size_t start = table.line_start[from];
+        const void* hit = find(table.text + start, text_len - start, keyword);
+        return hit ? record_at(table, from, static_cast<const char*>(hit) - table.text) : table.n_num;
+    }
+
+    int32_t next_folded(size_t k, int32_t from) const {
+        const std::string& text = catalogue->text();
+        size_t v = static_cast<size_t>(from) * kColumns;
+        size_t at = catalogue->value_start(v);
+        while (const void* hit = at < text.size() ? find(text.data() + at, text.size() - at, folded[k]) : nullptr) {
+            v = catalogue->value_at(v, static_cast<const char*>(hit) - text.data());
+            if (query.columns >> (v % kColumns) & 1) return static_cast<int32_t>(v / kColumns);
+            at = catalogue->value_start(++v);
+        }
+        return table.n_num;
+    }
+
+    // Where the keywords occur in column j's value.  Loose, a match covers
+    // the source characters its folded ones came from (in two pieces where
+    // it runs across the two parts of a name read in the other order).
+    void matches(const char* value, int j, Ranges& ranges) const {
+        if (query.loose) {
+            std::vector<FoldSpan> spans;
+            std::string folded_value;
+            Folder folder(folded_value, &spans);
+            fold_value(folder, value, strlen(value), j);
+            folder.finish();
+            for (const std::string& keyword : folded) {
+                for (size_t at = 0; (at = folded_value.find(keyword, at)) != std::string::npos; at += keyword.size()) {
+                    auto by_folded = [](const FoldSpan& span, size_t x) { return span.folded < x; };
+                    auto span = std::lower_bound(spans.begin(), spans.end(), at, by_folded);
+                    for (; span != spans.end() && span->folded < at + keyword.size(); ++span)
+                        ranges.emplace_back(span->begin, span->end);
+                }
+            }
+        } else {
+            for (const std::string& keyword : query.keywords) {
+                const size_t len = strlen(value);
+                for (size_t at = 0; (at = boundary_match(value, len, keyword, at)) != std::string::npos; at += keyword.size())
+                    ranges.emplace_back(static_cast<uint32_t>(at), static_cast<uint32_t>(at + keyword.size()));
+            }
+        }
+        // In order, overlapping or touching ones as one.
+        std::sort(ranges.begin(), ranges.end());
+        size_t kept = 0;
+        for (const auto& range : ranges) {
+            if (kept && range.first <= ranges[kept - 1].second) ranges[kept - 1].second = std::max(ranges[kept - 1].second, range.second);
+            else ranges[kept++] = range;
+        }
+        ranges.resize(kept);
+    }
+};
+
+}  // namespace
 
 int search(const RecordTable& table, const Query& query, Report& report) {
     std::string line;
@@ -146,34 +288,32 @@ int search(const RecordTable& table, const Query& query, Report& report) {
     }
     report.begin(line);
     int ifound = 0;
-    // Candidates come from the first keyword.  A value in the text never
-    // holds a comma (commas end values there); a value joined outside it is
-    // its line's pieces put together with commas, each piece still in the
-    // text as it was.  So a keyword with a comma can occur only in joined
-    // values, and one without only in lines where one scan of the text finds
-    // it; each candidate is then checked column by column.
-    const std::string& first = searchable ? query.keywords[0] : line;
-    const size_t text_len = table.line_start.empty() ? 0 : table.line_start.back();
     const data* labels = table.data0[0];
-    if (searchable && first.find(',') != std::string::npos) {
-        // The joined values one after another, as they lie in memory; a
-        // record is checked at its first one that holds the keyword's bytes.
-        int32_t checked = -1;
-        for (size_t i = 0; i < table.joined_values.size(); ++i) {
-            const int32_t l = table.joined_value_record[i];
-            const std::string& v = table.joined_values[i];
-            if (l == checked || !find(v.data(), v.size(), first)) continue;
-            checked = l;
-            if (record_matches(table.data0[l], query)) report.hit(++ifound, labels, table.data0[l]);
+    const Needles needles(table, query);
+    const size_t n = needles.size();
+    for (const std::string& folded : needles.folded) searchable = searchable && !folded.empty();
+    // A record is a candidate when every keyword may be in it: each keyword
+    // in turn leaps to its next candidate from the latest any has reached,
+    // so the scan goes at the pace of the rarest.  A plain candidate is
+    // then checked column by column.
+    for (int32_t at = 0; searchable && n;) {
+        size_t agreed = 0;
+        for (size_t k = 0; agreed < n && at < table.n_num; k = (k + 1) % n) {
+            const int32_t c = needles.next(k, at);
+            agreed = c == at ? agreed + 1 : 1;
+            at = c;
         }
-    } else if (searchable) {
-        for (int32_t l = 0; l < table.n_num; ++l) {  // l: the record whose line the scan goes on from
-            const size_t from = table.line_start[l];
-            const void* hit = find(table.text + from, text_len - from, first);
-            if (!hit) break;
-            l = record_at(table, l, static_cast<const char*>(hit) - table.text);
-            if (record_matches(table.data0[l], query)) report.hit(++ifound, labels, table.data0[l]);
+        if (at >= table.n_num) break;
+        const data* rec = table.data0[at++];
+        if (!query.loose && !record_matches(rec, query)) continue;
+        if (!report.shows_matches()) {
+            report.hit(++ifound, labels, rec);
+            continue;
         }
+        Matches matches;
+        for (int j = 0; j < kColumns; ++j)
+            if ((query.columns >> j & 1) && rec->str[j]) needles.matches(rec->str[j], j, matches.ranges[j]);
+        report.marked_hit(++ifound, labels, rec, matches);
     }
     report.count(ifound);
     return ifound;

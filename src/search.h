@@ -16,7 +16,18 @@ struct Query {
     // CP932; a record is a hit when it holds each of them.
     std::vector<std::string> keywords;
     uint16_t columns = kAllColumns;  // bit j: column j is searched
+    // Keywords and values compared folded (fold.h), each match still
+    // starting at a character of the value.
     bool loose = false;
+    // Loose: the keywords folded, one for each, where they were typed in a
+    // form with characters CP932 lacks; empty: the keywords are folded.
+    std::vector<std::string> folded;
+};
+
+// Where a hit's values matched, for a report that shows it: for each
+// column, byte ranges [first, second) of its value, in order and apart.
+struct Matches {
+    std::vector<std::pair<uint32_t, uint32_t>> ranges[kColumns];
 };
 
 // Where the hits of one query go: begin, then each hit in the catalogue's
@@ -28,19 +39,30 @@ public:
     virtual void begin(const std::string& line) { (void)line; }
     virtual void hit(int number, const data* labels, const data* rec) = 0;  // number: from 1
     virtual void count(int hits) = 0;
+    // A report that shows where a hit matched says so, and is then given
+    // its hits here, with the matches.
+    virtual bool shows_matches() const { return false; }
+    virtual void marked_hit(int number, const data* labels, const data* rec, const Matches& matches) {
+        (void)matches;
+        hit(number, labels, rec);
+    }
 };
 
 // The screen's layout: three lines a hit, the first in colour, then the
-// hit-count line.
+// hit-count line.  With `mark`, each match is shown in a colour of its
+// own.
 class ScreenReport : public Report {
 public:
-    ScreenReport(CConsole& cnsl, Output& out) : cnsl_(cnsl), out_(out) {}
+    ScreenReport(CConsole& cnsl, Output& out, bool mark = false) : cnsl_(cnsl), out_(out), mark_(mark) {}
     void hit(int number, const data* labels, const data* rec) override;
     void count(int hits) override;
+    bool shows_matches() const override { return mark_; }
+    void marked_hit(int number, const data* labels, const data* rec, const Matches& matches) override;
 
 private:
     CConsole& cnsl_;
     Output& out_;
+    bool mark_;
 };
 
 // The transcript's layout: four lines a hit, then the hit-count line.
@@ -61,6 +83,8 @@ public:
     void begin(const std::string& line) override;
     void hit(int number, const data* labels, const data* rec) override;
     void count(int hits) override;
+    bool shows_matches() const override;
+    void marked_hit(int number, const data* labels, const data* rec, const Matches& matches) override;
 
 private:
     Report& first_;

@@ -1,0 +1,169 @@
+// The loose search, --in and --all, timed over a real catalogue archive
+// against baselines measured in the same run:
+//   - the folded copy of the values, made once on the first loose search,
+//     against the load stage (the split of the text into records) and
+//     against unpacking and loading together;
+//   - each loose search against the plain search of the same keyword;
+//   - a search limited to some columns, and one of several keywords,
+//     against the plain search of its rarest keyword.
+// Each line reads `name: value (ratio to baseline)`; the last says which
+// targets are met.  Medians of several runs; ratios only.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cp932.h"
+#include "loose_index.h"
+#include "records.h"
+#include "search.h"
+#include "unpack.h"
+
+#ifndef VELMORA_BENCH_CATALOGUE
+#error "VELMORA_BENCH_CATALOGUE names the catalogue archive to measure"
+#endif
+
+namespace {
+
+constexpr int kRuns = 15;
+
+double seconds_of(const std::function<void()>& f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double median_of(const std::function<void()>& f, int runs = kRuns) {
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) t.push_back(seconds_of(f));
+    return median(t);
+}
+
+// Counts hits and writes nothing.
+struct Tally : Report {
+    int hits = 0;
+    void hit(int, const data*, const data*) override { ++hits; }
+    void count(int) override {}
+};
+
+std::string sj(const std::string& utf8_text) {
+    std::string out;
+    for (size_t i = 0, len; i < utf8_text.size(); i += len)
+        cp932::encode(utf8::decode(utf8_text.data() + i, utf8_text.size() - i, len), out);
+    return out;
+}
+
+Query query(std::vector<std::string> keywords, bool loose = false, uint16_t columns = kAllColumns) {
+    Query q;
+    for (const std::string& k : keywords) q.keywords.push_back(sj(k));
+    q.loose = loose;
+    q.columns = columns;
+    return q;
+}
+
+int hits_of(const RecordTable& table, const Query& q) {
+    Tally t;
+    search(table, q, t);
+    return t.hits;
+}
+
+double search_time(const RecordTable& table, const Query& q) {
+    return median_of([&] { hits_of(table, q); });
+}
+
+bool met_all = true;
+
+void line(const char* name, double value, double baseline, double target, const char* what) {
+    const double ratio = value / baseline;
+    const bool met = ratio <= target;
+    met_all = met_all && met;
+    printf("%s: %.3f ms (%.2fx %s; target <= %.1fx: %s)\n", name, value * 1e3, ratio, what, target, met ? "met" : "MISSED");
+}
+
+}  // namespace
+
+int main() {
+    const char* path = getenv("VELMORA_BENCH_CATALOGUE");
+    if (!path || !*path) path = VELMORA_BENCH_CATALOGUE;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Each stage's first run pays, as a fresh process does, for the pages
+    // it touches first; the later runs show the work alone.
+    std::string text;
+    std::vector<double> unpacks;
+    for (int i = 0; i < kRuns; ++i) {
+        unpacks.push_back(seconds_of([&] {
+            ByteStream ssin{archive.data(), archive.size()};
+            text.clear();
+            unpack_catalogue(ssin, text);
+        }));
+    }
+    const std::string inflated = text;
+    std::vector<double> loads;
+    for (int i = 0; i < kRuns; ++i) {
+        text = inflated;
+        RecordTable t;
+        loads.push_back(seconds_of([&] { load_records(text, t); }));
+    }
+    text = inflated;
+    RecordTable table;
+    load_records(text, table);
+    if (table.n_num < 2) {
+        fprintf(stderr, "velmora_loose: %s holds no catalogue\n", path);
+        return 1;
+    }
+    const double load = median(loads), unpack = median(unpacks);
+
+    // The first loose search's preparation, as a fresh process pays it
+    // (the table of what each character folds to included), then again.
+    const double first = seconds_of([&] { folded_catalogue(table); });
+    const double again = median_of([&] { FoldedCatalogue folded(table); });
+    printf("catalogue: %d records, %zu bytes of text, %zu bytes folded\n", table.n_num, inflated.size(),
+           folded_catalogue(table).text().size());
+    printf("start-up loading (unpack and split): first %.3f ms, then %.3f ms (split alone %.3f ms)\n",
+           (unpacks[0] + loads[0]) * 1e3, (unpack + load) * 1e3, load * 1e3);
+    line("loose preparation, first", first, unpacks[0] + loads[0], 1.5, "the first loading");
+    line("loose preparation, again", again, unpack + load, 1.5, "the loading");
+    printf("loose preparation, again: %.2fx the split of the text into records alone\n", again / load);
+
+    const std::vector<std::string> keywords = {"羅生門", "芥川龍之介", "新字新仮名", "公開", "作品著作権フラグ", "ﾄﾞｽﾄｴﾌｽｷｰ"};
+    for (const std::string& k : keywords) {
+        const double plain = search_time(table, query({k}));
+        const double loose = search_time(table, query({k}, true));
+        const std::string name = "loose " + k + " (" + std::to_string(hits_of(table, query({k}, true))) + " hits)";
+        line(name.c_str(), loose, plain, 3.0, "the plain search");
+    }
+
+    // --in and --all against the plain search of the rarest keyword.
+    struct Limited {
+        const char* name;
+        Query q;
+        std::string rarest;
+    };
+    const Limited limited[] = {
+        {"--in=author 芥川", query({"芥川"}, false, 1u << 1), "芥川"},
+        {"--in=title 羅生門", query({"羅生門"}, false, 1u << 3), "羅生門"},
+        {"--all 芥川 羅生門", query({"芥川", "羅生門"}), "羅生門"},
+        {"--all 公開 新字新仮名 羅生門", query({"公開", "新字新仮名", "羅生門"}), "羅生門"},
+        {"--all --in=author,title 芥川 羅生門", query({"芥川", "羅生門"}, false, (1u << 1) | (1u << 3)), "羅生門"},
+        {"--loose --all 芥川龍之介 羅生門", query({"芥川龍之介", "羅生門"}, true), "羅生門"},
+    };
+    for (const Limited& l : limited) {
+        const double rarest = search_time(table, query({l.rarest}));
+        const double t = search_time(table, l.q);
+        const std::string name = std::string(l.name) + " (" + std::to_string(hits_of(table, l.q)) + " hits)";
+        line(name.c_str(), t, rarest, l.q.loose ? 3.0 : 1.5, ("the plain search of " + l.rarest).c_str());
+    }
+    printf("loose targets: %s\n", met_all ? "all met" : "some missed");
+    return 0;
+}

@@ -1,0 +1,118 @@
+// The folding of the loose search, as a table of texts that fold alike
+// (each case read in both directions) and of texts that must stay apart.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fold.h"
+
+namespace {
+
+struct Case {
+    const char* kind;
+    const char* a;
+    const char* b;
+};
+
+const Case kAlike[] = {
+    {"ASCII case", "Noriko", "noriko"},
+    {"ASCII case", "ID", "id"},
+    {"full-width Latin", "ＩＤ", "id"},
+    {"full-width Latin", "ｎｏｒｉｋｏ", "NORIKO"},
+    {"full-width digits", "２０２４", "2024"},
+    {"Greek case", "ΑΒΓ", "αβγ"},
+    {"Greek final sigma", "ΟΔΥΣΣΕΥΣ", "οδυσσευς"},
+    {"Cyrillic case", "ЖИЗНЬ", "жизнь"},
+    {"half-width katakana", "ﾄﾞｽﾄｴﾌｽｷｰ", "ドストエフスキー"},
+    {"half-width semi-voiced", "ﾎﾟｰ", "ポー"},
+    {"half-width voiced iteration", "ｳﾞｧ", "ヴァ"},
+    {"hiragana and katakana", "らしょうもん", "ラショウモン"},
+    {"hiragana and katakana", "がっこう", "ガッコウ"},
+    {"iteration marks", "いすゞ", "イスヾ"},
+    {"iteration marks", "こゝろ", "コヽロ"},
+    {"vu", "ゔ", "ヴ"},
+    {"spacing voiced mark", "か゛", "ガ"},
+    {"combining voiced mark", "か\u3099", "が"},
+    {"white space", "芥川竜之介", "芥川 竜之介"},
+    {"ideographic space", "芥川竜之介", "芥川　竜之介"},
+    {"tab and line ends", "a b", "a\tb\r\n"},
+    {"name separator", "エドガーアランポー", "エドガー・アラン・ポー"},
+    {"half-width separator", "エドガーアラン", "ｴﾄﾞｶﾞｰ･ｱﾗﾝ"},
+    {"龍/竜", "芥川龍之介", "芥川竜之介"},
+    {"澤/沢", "宮澤賢治", "宮沢賢治"},
+    {"國/国", "國", "国"},
+    {"學/学", "學", "学"},
+    {"齋/斎", "齋藤", "斎藤"},
+    {"邊/辺", "渡邊", "渡辺"},
+    {"邉/辺", "渡邉", "渡辺"},
+    {"櫻/桜", "櫻", "桜"},
+    {"廣/広", "廣", "広"},
+    {"濱/浜", "濱", "浜"},
+    {"惠/恵", "惠", "恵"},
+    {"眞/真", "眞", "真"},
+    {"髙/高", "髙", "高"},
+    {"﨑/崎", "山﨑", "山崎"},
+    {"鷗/鴎", "森鷗外", "森鴎外"},
+    {"compatibility ideograph", "\uFA19", "神"},
+};
+
+const Case kApart[] = {
+    {"different letters", "a", "b"},
+    {"voiced and unvoiced", "カ", "ガ"},
+    {"half-width voiced and unvoiced", "ｶ", "ｶﾞ"},
+    {"semi-voiced and voiced", "パ", "バ"},
+    {"small and large kana", "ツ", "ッ"},
+    {"two common kanji the variant data links", "着", "著"},
+    {"two common kanji the variant data links", "崎", "埼"},
+    {"two common kanji the variant data links", "斉", "斎"},
+    {"one simplification of two characters", "後", "后"},
+    {"one simplification of two characters", "発", "髪"},
+    {"long vowel and hyphen", "ー", "-"},
+};
+
+TEST(Fold, Alike) {
+    for (const Case& c : kAlike) {
+        EXPECT_EQ(fold_utf8(c.a), fold_utf8(c.b)) << c.kind << ": " << c.a << " / " << c.b;
+        EXPECT_FALSE(fold_utf8(c.a).empty()) << c.kind;
+    }
+}
+
+TEST(Fold, Apart) {
+    for (const Case& c : kApart) EXPECT_NE(fold_utf8(c.a), fold_utf8(c.b)) << c.kind << ": " << c.a << " / " << c.b;
+}
+
+// Folding twice changes nothing: each class has one representative.
+TEST(Fold, Idempotent) {
+    for (const Case& c : kAlike) EXPECT_EQ(fold_utf8(fold_utf8(c.a)), fold_utf8(c.a)) << c.kind;
+}
+
+TEST(Fold, ToNothing) {
+    for (const char* text : {"", " ", "　", "・", "･", " ・ ･　\t"}) EXPECT_EQ(fold_utf8(text), "") << text;
+}
+
+// A voiced mark joins only the kana right before it.
+TEST(Fold, MarkAfterSpaceStaysAMark) {
+    EXPECT_NE(fold_utf8("ｶ ﾞ"), fold_utf8("ガ"));
+    EXPECT_EQ(fold_utf8("ｶ ﾞ"), "カ\u3099");
+}
+
+// Where each folded character came from, in the source's bytes.
+TEST(Fold, Spans) {
+    std::string out;
+    std::vector<FoldSpan> spans;
+    Folder folder(out, &spans);
+    const char32_t text[] = {U'ｶ', U'ﾞ', U' ', U'A'};
+    const uint32_t at[] = {0, 1, 2, 3, 4};
+    for (int i = 0; i < 4; ++i) folder.put(text[i], at[i], at[i + 1]);
+    folder.finish();
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_EQ(spans[0].folded, 0u);
+    EXPECT_EQ(spans[0].begin, 0u);
+    EXPECT_EQ(spans[0].end, 2u);  // the mark joined the letter
+    EXPECT_EQ(spans[1].folded, 3u);
+    EXPECT_EQ(spans[1].begin, 3u);
+    EXPECT_EQ(out, "ガa");
+}
+
+}  // namespace
