@@ -15,6 +15,7 @@
 #include "columns.h"
 #include "completion.h"
 #include "dialogue.h"
+#include "fold.h"
 #include "formats.h"
 #include "history.h"
 #include "messages.h"
@@ -74,14 +75,17 @@ platform::Encoding keyword_encoding(const Options& options, bool from_console) {
 }
 
 // Typing on a terminal: a line editor with the history and completion
-// asked for, where the system has one.
+// asked for, where the system has one.  Loose, completion compares the
+// forms loose matching folds to.
 std::unique_ptr<platform::TextSource> line_editor(const Options& options, platform::Encoding typed_as) {
     platform::LineEditing editing;
     editing.encoding = typed_as;
     editing.history_file =
         history_file(options.history, getenv("VELMORA_HISTORY"), getenv("XDG_STATE_HOME"), getenv("HOME"));
     editing.keep = keeps_line;
-    editing.complete = completer(table, typed_as);
+    CompletionFold fold;
+    if (options.loose) fold = [](const std::string& word) { return fold_cp932(word.data(), word.size()); };
+    editing.complete = completer(table, typed_as, std::move(fold));
     return platform::line_editor(std::move(editing));
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "completion.h"
+#include "fold.h"
 #include "history.h"
 #include "options.h"
 #include "pager.h"
@@ -137,6 +138,27 @@ TEST_F(Candidates, ThroughAFold) {
     const Completions folded(table_, lower);
     EXPECT_EQ((std::vector<std::string>{"Natsume"}), folded.matching("nAT"));
     EXPECT_EQ((std::vector<std::string>{"Rashomon", "Ryunosuke"}), folded.matching("r"));
+}
+
+// With --loose the candidates are compared in the folded form loose
+// matching uses: old character forms, hiragana and half-width katakana
+// complete what the catalogue writes otherwise.
+TEST(LooseCandidates, ThroughTheLooseFold) {
+    std::string text =
+        "id,author,wid,title,x,x,x,x,x,x,x,x,x,x\n"
+        "1,\x8A\x48\x90\xEC \x97\xB3\x94\x56\x89\xEE,1,\x97\x85\x90\xB6\x96\xE5,x,x,x,x,x,x,x,x,x,x\n"
+        "2,x,2,\x83\x4A\x83\x89\x83\x7D\x81\x5B\x83\x5D\x83\x74\x82\xCC\x8C\x5A\x92\xED,x,x,x,x,x,x,x,x,x,x\n";
+    RecordTable table;
+    load_records(text, table);
+    const Completions loose(table, [](const std::string& w) { return fold_cp932(w.data(), w.size()); });
+    using Words = std::vector<std::string>;
+    const std::string ryunosuke = "\x97\xB3\x94\x56\x89\xEE";  // with the new form of the dragon
+    const std::string karamazov =
+        "\x83\x4A\x83\x89\x83\x7D\x81\x5B\x83\x5D\x83\x74\x82\xCC\x8C\x5A\x92\xED";
+    EXPECT_EQ(Words{ryunosuke}, loose.matching("\x97\xB4\x94\x56"));         // the old form
+    EXPECT_EQ(Words{karamazov}, loose.matching("\x82\xA9\x82\xE7\x82\xDC"));  // hiragana
+    EXPECT_EQ(Words{karamazov}, loose.matching("\xB6\xD7\xCF"));              // half-width katakana
+    EXPECT_EQ(Words{}, Completions(table).matching("\x97\xB4\x94\x56"));     // not without it
 }
 
 TEST(TypingOptions, HistoryAndPagerTurnedOff) {
