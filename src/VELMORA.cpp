@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "catalogue_file.h"
 #include "catalogue_source.h"
 #include "cconsole.h"
 #include "columns.h"
@@ -89,11 +90,11 @@ std::unique_ptr<platform::TextSource> line_editor(const Options& options, platfo
     return platform::line_editor(std::move(editing));
 }
 
-// The columns --in names, as bits, from the names as given and the labels
-// of the catalogue loaded; for a name that is none of them, one line on
+// The columns --in names, as bits, from the names as given and a
+// catalogue's labels; for a name that is none of them, one line on
 // standard error listing the valid ones, and false.  The names come in the
 // arguments' encoding, and the message goes out in it.
-bool columns_named(const Options& options, uint16_t& columns) {
+bool columns_named(const Options& options, const std::vector<std::string>& labels, uint16_t& columns) {
     const platform::Encoding encoding = options.utf8 ? platform::Encoding::utf8 : platform::argument_encoding();
     std::string spec = options.in;
     if (std::unique_ptr<platform::TextConverter> in = platform::input_converter(encoding)) {
@@ -101,8 +102,6 @@ bool columns_named(const Options& options, uint16_t& columns) {
         if (!in->convert(spec.data(), spec.size(), converted) && !in->finish(converted)) spec = converted;
         else spec = "\n";  // names nothing
     }
-    std::vector<std::string> labels;
-    for (int j = 0; j < kColumns; ++j) labels.emplace_back(table.data0[0]->str[j] ? table.data0[0]->str[j] : "");
     std::string unknown;
     if (parse_columns(spec, labels, columns, unknown)) return true;
     std::string list = column_list(labels);
@@ -190,6 +189,12 @@ int main(int argc, char** argv) {
         split_records(console);
         console.write(version_text(source.edition, table.n_num, source.path));
     } else {
+        // Every catalogue the program takes has the list's own labels: a
+        // column name that is none of them is refused before anything is
+        // written.  Once loaded, the names are taken from its first line.
+        Query shape;
+        shape.loose = options.loose;
+        if (!options.in.empty() && !columns_named(options, catalogue_labels(), shape.columns)) return 2;
         // The loading message and the total belong to the screen's dialogue.
         CConsole cnsl(console);
         if (!for_programs) {
@@ -202,9 +207,9 @@ int main(int argc, char** argv) {
             console.write(msg::kBlanking);
         }
         split_records(console);
-        Query shape;
-        shape.loose = options.loose;
-        if (!options.in.empty() && !columns_named(options, shape.columns)) {
+        std::vector<std::string> labels;
+        for (int j = 0; j < kColumns; ++j) labels.emplace_back(table.data0[0]->str[j] ? table.data0[0]->str[j] : "");
+        if (!options.in.empty() && !columns_named(options, labels, shape.columns)) {
             console.flush();
             return 2;
         }

@@ -115,6 +115,15 @@ std::string utf8_catalogue_to_cp932(const char* in, size_t n, std::string& out) 
     return "";
 }
 
+std::vector<std::string> catalogue_labels() {
+    std::vector<std::string> labels(1);
+    for (const char* c = kLabels; *c; ++c) {
+        if (*c == ',') labels.emplace_back();
+        else labels.back() += *c;
+    }
+    return labels;
+}
+
 std::string label_line_problem(const std::string& text) {
     size_t end = text.find('\n');
     if (end == std::string::npos) end = text.size();

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "whole_inflate.h"
 
@@ -37,6 +38,9 @@ std::string read_catalogue(std::string& bytes, std::string& text, Edition& editi
 // Lines ending in LF alone end in CR LF.  Returns "" or why the text is not
 // UTF-8 (the line where it stops being so).
 std::string utf8_catalogue_to_cp932(const char* in, size_t n, std::string& out);
+
+// The person/work list's 14 labels, Shift-JIS, as its first line has them.
+std::vector<std::string> catalogue_labels();
 
 // Why the text's first line is not the catalogue's 14 labels, or "".
 std::string label_line_problem(const std::string& text);

@@ -168,7 +168,7 @@ class Genuine(harness.RunTestCase):
                 self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
                 for valid in ("1 人物ID (person-id)", "2 著者名 (author)", "14 校正に使用した版 (proof-edition)"):
                     self.assertIn(valid.encode(), result.stderr)
-                self.assertNotIn(b"total:", result.stdout)
+                self.assertEqual(result.stdout, b"", "nothing written before the refusal")
 
     def test_matches_marked_in_colour(self):
         mark, plain = b"\x1b[30;103m", re.compile(rb"\x1b\[[0-9;]*m")
