@@ -130,19 +130,20 @@ class Update(harness.RunTestCase):
                         VELMORA_TIMEOUT="2", NO_PROXY="127.0.0.1", WINEDEBUG="-all")
         if self.wine:
             # The Windows program keeps its data in %LOCALAPPDATA%\VELMORA,
-            # which wine sets to the profile of the user it is told: a user
-            # of this test's own, in the runner's prefix.
-            user = "velmora-" + os.path.basename(self.dir).split("-")[-1]
-            self.env.update(USER=user, LOGNAME=user)
-            self.profile = os.path.join(wine_prefix(harness.PROGRAM), "drive_c", "users", user)
-            self.folder = os.path.join(self.profile, "AppData", "Local", "VELMORA")
+            # which wine sets to the profile of its server's user: a prefix
+            # (and so a server) and a user of this test's own, whatever runs
+            # beside it in the runner's prefix.
+            prefix = wine_prefix(harness.PROGRAM) + "-update"
+            self.env.update(USER="velmora-update", LOGNAME="velmora-update", VELMORA_WINEPREFIX=prefix)
+            self.folder = os.path.join(prefix, "drive_c", "users", "velmora-update", "AppData", "Local", "VELMORA")
             self.file = os.path.join(self.folder, "list_person_all.zip")
-            self.windows_file = "C:\\users\\%s\\AppData\\Local\\VELMORA\\list_person_all.zip" % user
+            self.windows_file = "C:\\users\\velmora-update\\AppData\\Local\\VELMORA\\list_person_all.zip"
+            shutil.rmtree(self.folder, ignore_errors=True)
 
     def tearDown(self):
         shutil.rmtree(self.dir)
         if self.wine:
-            shutil.rmtree(self.profile, ignore_errors=True)
+            shutil.rmtree(self.folder, ignore_errors=True)
 
     def run_program(self, *args, env=None, stdin=b""):
         return subprocess.run(self.program() + list(args), input=stdin, stdout=subprocess.PIPE,
