@@ -26,7 +26,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import catalogue  # noqa: E402
 from test_terminal import (ANSI, FIRST_PROMPT, FOUND, HIT_COLOURS, ORDINARY, PROGRAMS, SECOND_PROMPT,  # noqa: E402
-                           console_hit, expected_run, need_locale, log_hit, render, run, sjis, utf8)
+                           console_hit, expected_run, main, need_locale, log_hit, render, run, sjis, utf8)
 
 TIMEOUT = 60
 UP, LEFT, BACKSPACE, ENTER = b"\x1b[A", b"\x1b[D", b"\x7f", b"\r"
@@ -401,8 +401,4 @@ def genuine_lines():
 
 
 if __name__ == "__main__":
-    args = [os.path.abspath(a) for a in sys.argv[1:]]
-    PROGRAMS["fixture"] = args[0]
-    if len(args) == 3:
-        PROGRAMS["genuine"], PROGRAMS["genuine_zip"] = args[1], args[2]
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    main()

@@ -418,9 +418,14 @@ class GenuineOnTerminal(unittest.TestCase):
                                 rest[:100])
 
 
-if __name__ == "__main__":
+def main():
+    """Runs the cases of the module run as a script: FIXTURE [GENUINE GENUINE_ZIP]."""
     args = [os.path.abspath(a) for a in sys.argv[1:]]
     PROGRAMS["fixture"] = args[0]
     if len(args) == 3:
         PROGRAMS["genuine"], PROGRAMS["genuine_zip"] = args[1], args[2]
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(module="__main__", argv=sys.argv[:1], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
