@@ -51,7 +51,8 @@ def run(program, archive, scale_dir, text_size, work, runs, expect, compare, ver
     # Bare CSV catalogues of growing size: reading, loading and a search.
     before = None
     for factor, repeats in scale.SIZES:
-        csv = bare(scale.archive(scale_dir, factor, text_size), os.path.join(scale_dir, f"catalogue-{factor}x.csv"))
+        zipped, _ = scale.archive(scale_dir, factor, text_size)
+        csv = bare(zipped, os.path.join(scale_dir, f"catalogue-{factor}x.csv"))
         name = f"session_csv/{factor}x"
         medians.update(compare(repeats, [(name, [program, "--catalogue=" + csv], stdin, os.devnull, None, None)],
                                failures))
