@@ -1,12 +1,12 @@
 #include "loose_index.h"
 
-#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
 
 #include "fold.h"
+#include "gallop.h"
 
 bool is_name_column(int j) { return j == 1 || (j >= 5 && j <= 7); }
 
@@ -55,16 +55,7 @@ FoldedCatalogue::FoldedCatalogue(const RecordTable& table) {
 }
 
 size_t FoldedCatalogue::value_at(size_t from, size_t at) const {
-    // Hits come in order and most lie near the one before: gallop on.
-    const size_t values = start_.size() - 1;
-    size_t lo = from, hi = lo + 1, step = 1;
-    while (hi < values && start_[hi] <= at) {
-        lo = hi;
-        hi += step;
-        step *= 2;
-    }
-    if (hi > values) hi = values;
-    return static_cast<size_t>(std::upper_bound(start_.begin() + lo + 1, start_.begin() + hi, at) - start_.begin() - 1);
+    return gallop(start_.data(), start_.size() - 1, from, at);
 }
 
 const FoldedCatalogue& folded_catalogue(const RecordTable& table) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "fold.h"
+#include "gallop.h"
 #include "loose_index.h"
 #include "messages.h"
 #include "platform.h"
@@ -103,16 +104,8 @@ void write_line(Output& out, int i, const Line& line, int ifound, const data* la
 // start of record `from`'s line: the search gallops from there, since hits
 // come in order and most lie near the one before.
 int32_t record_at(const RecordTable& table, int32_t from, size_t at) {
-    const std::vector<size_t>& starts = table.line_start;
-    const size_t records = static_cast<size_t>(table.n_num);
-    size_t lo = static_cast<size_t>(from), hi = lo + 1, step = 1;
-    while (hi < records && starts[hi] <= at) {
-        lo = hi;
-        hi += step;
-        step *= 2;
-    }
-    if (hi > records) hi = records;
-    return static_cast<int32_t>(std::upper_bound(starts.begin() + lo + 1, starts.begin() + hi, at) - starts.begin() - 1);
+    return static_cast<int32_t>(
+        gallop(table.line_start.data(), static_cast<size_t>(table.n_num), static_cast<size_t>(from), at));
 }
 
 // The first match of `keyword` in value[0, len) at a character boundary
