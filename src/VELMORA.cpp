@@ -99,8 +99,7 @@ bool columns_named(const Options& options, const std::vector<std::string>& label
     std::string spec = options.in;
     if (std::unique_ptr<platform::TextConverter> in = platform::input_converter(encoding)) {
         std::string converted;
-        if (!in->convert(spec.data(), spec.size(), converted) && !in->finish(converted)) spec = converted;
-        else spec = "\n";  // names nothing
+        spec = platform::convert_whole(*in, spec, converted) ? converted : "\n";  // "\n" names nothing
     }
     std::string unknown;
     if (parse_columns(spec, labels, columns, unknown)) return true;

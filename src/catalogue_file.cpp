@@ -5,6 +5,7 @@
 #include <new>
 
 #include "cp932.h"
+#include "messages.h"
 #include "unpack.h"
 #include "ziputil.h"
 
@@ -41,22 +42,6 @@ void crlf_lines(std::string& text) {
     text.swap(out);
 }
 
-// What a file says of itself (an entry's name) stays on its line: control
-// characters are written as \xHH.
-std::string one_line(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c != 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[5];
-            snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 bool archive_edition(const unsigned char* bytes, size_t size, Edition& edition) {
@@ -67,7 +52,7 @@ bool archive_edition(const unsigned char* bytes, size_t size, Edition& edition) 
     h.filename_capacity = sizeof name;
     if (!zip_read_local(in, &h)) return false;
     edition.archived = true;
-    edition.entry = one_line(name);
+    edition.entry = msg::one_line(name);
     edition.moddate = h.moddate;
     edition.modtime = h.modtime;
     edition.crc = h.crc;
@@ -148,7 +133,7 @@ std::string read_catalogue(std::string& bytes, std::string& text, Edition& editi
         text.clear();
         UnpackReport report = unpack_catalogue(in, text, whole);
         if (report.out_of_memory) throw std::bad_alloc();
-        if (!report.problem.empty()) return one_line(report.problem);
+        if (!report.problem.empty()) return msg::one_line(report.problem);
     } else {
         edition.crc = crc32_update(0, bytes.data(), bytes.size());
         text.swap(bytes);

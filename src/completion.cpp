@@ -16,10 +16,7 @@ bool convert(platform::TextConverter* converter, const std::string& text, std::s
         out = text;
         return true;
     }
-    out.clear();
-    size_t marks = converter->convert(text.data(), text.size(), out);
-    marks += converter->finish(out);
-    return marks == 0;
+    return platform::convert_whole(*converter, text, out);
 }
 }  // namespace
 

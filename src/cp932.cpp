@@ -81,6 +81,12 @@ char32_t decode(const char* s, size_t n, size_t& len) {
     return cp;
 }
 
+bool valid(const std::string& text) {
+    for (size_t i = 0, len; i < text.size(); i += len)
+        if (decode(text.data() + i, text.size() - i, len) == cp932::kNone) return false;
+    return true;
+}
+
 void encode(char32_t cp, std::string& out) {
     if (cp == cp932::kNone) cp = 0xFFFD;
     if (cp < 0x80) {

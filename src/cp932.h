@@ -31,6 +31,10 @@ namespace utf8 {
 // can be reported or replaced byte by byte.
 char32_t decode(const char* s, size_t n, size_t& len);
 
+// Well-formed UTF-8 throughout: no stray or missing continuation byte, no
+// overlong form, surrogate or code point beyond U+10FFFF.
+bool valid(const std::string& text);
+
 // Appends the UTF-8 form of a code point (U+FFFD for kNone).
 void encode(char32_t cp, std::string& out);
 

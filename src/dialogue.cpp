@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cp932.h"
 #include "fold.h"
 #include "messages.h"
 #include "pager.h"
@@ -14,35 +15,13 @@ bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // log something the user did not type.
 bool to_cp932(platform::TextConverter& typed, std::string& keyword) {
     std::string cp932;
-    size_t marks = typed.convert(keyword.data(), keyword.size(), cp932);
-    marks += typed.finish(cp932);
-    if (marks) return false;
+    if (!platform::convert_whole(typed, keyword, cp932)) return false;
     keyword.swap(cp932);
     return true;
 }
 
-// Well-formed UTF-8: no stray or missing continuation byte, no overlong
-// form, surrogate or code point beyond U+10FFFF.
-bool is_utf8(const std::string& text) {
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* const end = s + text.size();
-    while (s < end) {
-        const unsigned c = *s++;
-        if (c < 0x80) continue;
-        int more = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : -1;
-        if (more < 0 || end - s < more) return false;
-        // The second byte's range, narrower after E0, ED, F0 and F4.
-        const unsigned lo = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
-        const unsigned hi = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
-        if (*s < lo || *s > hi) return false;
-        while (more--)
-            if ((*s++ & 0xC0) != 0x80) return false;
-    }
-    return true;
-}
-
 void report_unconvertible(const std::string& keyword, platform::Encoding encoding) {
-    const char* why = encoding == platform::Encoding::utf8 && !is_utf8(keyword)
+    const char* why = encoding == platform::Encoding::utf8 && !utf8::valid(keyword)
                           ? "\" is not UTF-8 text; it is neither searched nor logged\n"
                           : "\" has a character that Shift-JIS (CP932) cannot hold; it is neither searched nor logged\n";
     platform::write_typed_error("velmora: \"" + keyword + why);
@@ -51,7 +30,7 @@ void report_unconvertible(const std::string& keyword, platform::Encoding encodin
 // Read as UTF-8, the keyword would find what its bytes did not.
 void hint_utf8(const Session& s, const std::string& keyword) {
     const bool ascii = std::all_of(keyword.begin(), keyword.end(), [](char c) { return (c & 0x80) == 0; });
-    if (ascii || !is_utf8(keyword)) return;
+    if (ascii || !utf8::valid(keyword)) return;
     // Made here, not at start: a converter costs loading the system's tables.
     const std::unique_ptr<platform::TextConverter> from_utf8 = platform::input_converter(platform::Encoding::utf8);
     std::string cp932 = keyword;
@@ -80,7 +59,7 @@ enum class Taken { yes, unconvertible, folds_to_nothing };
 
 Taken prepare(std::string& typed_keyword, const Session& s, Keyword& keyword) {
     const bool loose_utf8 = s.shape.loose && s.typed.converter && s.typed.encoding == platform::Encoding::utf8;
-    if (loose_utf8 ? !is_utf8(typed_keyword) : s.typed.converter && !to_cp932(*s.typed.converter, typed_keyword)) {
+    if (loose_utf8 ? !utf8::valid(typed_keyword) : s.typed.converter && !to_cp932(*s.typed.converter, typed_keyword)) {
         report_unconvertible(typed_keyword, s.typed.encoding);
         return Taken::unconvertible;
     }

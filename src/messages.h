@@ -1,7 +1,27 @@
 // The program's own texts, as the Shift-JIS (code page 932) bytes it writes.
 #pragma once
 
+#include <cstdio>
+#include <string>
+
 namespace msg {
+
+// A message line as it is to be written, whatever the text it quotes held
+// (an argument, an archive entry's name): control characters as \xHH, so
+// that it stays one line.
+inline std::string one_line(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c != 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[5];
+            snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
 
 // "読み込み中・・・\r"; the loading message; its carriage return leaves the cursor on the line
 constexpr char kLoading[] = "\x93\xC7\x82\xDD\x8D\x9E\x82\xDD\x92\x86\x81" "E\x81" "E\x81" "E\r";

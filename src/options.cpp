@@ -1,7 +1,8 @@
 #include "options.h"
 
-#include <cstdio>
 #include <cstring>
+
+#include "messages.h"
 
 namespace {
 
@@ -76,20 +77,11 @@ int choice(const std::string& value, const Choices& c) {
     return -1;
 }
 
-// The message keeps to one line whatever the argument held: control
-// characters are written as \xHH.
+// The message keeps to one line whatever the argument held.
 Options failed(const std::string& error) {
     Options o;
     o.action = Options::Action::usage_error;
-    for (unsigned char c : error) {
-        if (c >= 0x20 && c != 0x7F) {
-            o.error += static_cast<char>(c);
-        } else {
-            char hex[5];
-            snprintf(hex, sizeof hex, "\\x%02X", c);
-            o.error += hex;
-        }
-    }
+    o.error = msg::one_line(error);
     return o;
 }
 

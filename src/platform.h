@@ -77,6 +77,15 @@ public:
     // converter is then ready for a new stream.
     virtual size_t finish(std::string& out) = 0;
 };
+// `in` converted whole into `out`, as one stream; false when any of it had
+// to be marked, since a text with a guessed character says what was not
+// meant.
+inline bool convert_whole(TextConverter& converter, const std::string& in, std::string& out) {
+    out.clear();
+    size_t marks = converter.convert(in.data(), in.size(), out);
+    marks += converter.finish(out);
+    return marks == 0;
+}
 // The character sets text may take outside the program, which is CP932
 // within.
 enum class Encoding { cp932, utf8, eucjp };
