@@ -9,7 +9,7 @@
 #include <sys/mman.h>
 #include <zlib.h>
 
-#include "resource_table.h"
+#include "platform/resource_table.h"
 
 namespace {
 

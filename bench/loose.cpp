@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "cp932.h"
-#include "loose_index.h"
-#include "records.h"
-#include "search.h"
-#include "unpack.h"
+#include "text/cp932.h"
+#include "search/loose_index.h"
+#include "catalogue/records.h"
+#include "search/search.h"
+#include "archive/unpack.h"
 
 #ifndef VELMORA_BENCH_CATALOGUE
 #error "VELMORA_BENCH_CATALOGUE names the catalogue archive to measure"

@@ -23,12 +23,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "cconsole.h"
-#include "output.h"
-#include "platform.h"
-#include "records.h"
-#include "search.h"
-#include "unpack.h"
+#include "output/cconsole.h"
+#include "output/output.h"
+#include "platform/platform.h"
+#include "catalogue/records.h"
+#include "output/text_reports.h"
+#include "search/search.h"
+#include "archive/unpack.h"
 
 namespace {
 

@@ -25,12 +25,13 @@
 
 #include <zlib.h>
 
-#include "cconsole.h"
-#include "output.h"
-#include "records.h"
-#include "search.h"
-#include "unpack.h"
-#include "ziputil.h"
+#include "output/cconsole.h"
+#include "output/output.h"
+#include "catalogue/records.h"
+#include "output/text_reports.h"
+#include "search/search.h"
+#include "archive/unpack.h"
+#include "archive/ziputil.h"
 
 #ifndef VELMORA_BENCH_CATALOGUE
 #error "VELMORA_BENCH_CATALOGUE names the catalogue archive to measure"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "cp932.h"
-#include "formats.h"
-#include "records.h"
+#include "text/cp932.h"
+#include "output/formats.h"
+#include "catalogue/records.h"
 
 namespace {
 

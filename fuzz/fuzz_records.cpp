@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "records.h"
+#include "catalogue/records.h"
 
 namespace {
 

@@ -10,14 +10,15 @@
 #include <cstring>
 #include <string>
 
-#include "cconsole.h"
-#include "cp932.h"
-#include "fold.h"
-#include "loose_index.h"
-#include "messages.h"
-#include "output.h"
-#include "records.h"
-#include "search.h"
+#include "output/cconsole.h"
+#include "text/cp932.h"
+#include "text/fold.h"
+#include "search/loose_index.h"
+#include "text/messages.h"
+#include "output/output.h"
+#include "catalogue/records.h"
+#include "output/text_reports.h"
+#include "search/search.h"
 
 namespace {
 

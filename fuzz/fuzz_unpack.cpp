@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "unpack.h"
+#include "archive/unpack.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     ByteStream ssin{bytes, size};

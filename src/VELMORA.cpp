@@ -10,25 +10,26 @@
 #include <new>
 #include <string>
 
-#include "catalogue_file.h"
-#include "catalogue_source.h"
-#include "cconsole.h"
-#include "columns.h"
-#include "completion.h"
-#include "dialogue.h"
-#include "fold.h"
-#include "formats.h"
-#include "history.h"
-#include "messages.h"
-#include "options.h"
-#include "output.h"
-#include "pager.h"
-#include "platform.h"
-#include "records.h"
-#include "search.h"
-#include "unpack.h"
-#include "update.h"
-#include "usage.h"
+#include "catalogue/catalogue_file.h"
+#include "catalogue/catalogue_source.h"
+#include "output/cconsole.h"
+#include "catalogue/columns.h"
+#include "session/completion.h"
+#include "session/dialogue.h"
+#include "text/fold.h"
+#include "output/formats.h"
+#include "session/history.h"
+#include "text/messages.h"
+#include "app/options.h"
+#include "output/output.h"
+#include "output/text_reports.h"
+#include "session/pager.h"
+#include "platform/platform.h"
+#include "catalogue/records.h"
+#include "search/search.h"
+#include "archive/unpack.h"
+#include "app/update.h"
+#include "app/usage.h"
 
 namespace {
 
@@ -249,7 +250,8 @@ int main(int argc, char** argv) {
         const bool mark = colour != platform::Colour::none && (options.loose || !options.in.empty() || options.all);
         std::unique_ptr<Report> shown = hit_report(options, cnsl, console, table.data0[0], mark);
         TranscriptReport logged(transcript);
-        const Session session{table,   shape,
+        const SearchIndex index(table);
+        const Session session{index,   shape,
                               *shown,  fr ? &logged : nullptr,
                               console, fr ? &transcript : nullptr,
                               {typed.get(), typed_as, utf8_hint},

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "output.h"
-#include "platform.h"
+#include "output/output.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue_file.h"
-#include "catalogue_source.h"
-#include "ziputil.h"
+#include "catalogue/catalogue_file.h"
+#include "catalogue/catalogue_source.h"
+#include "archive/ziputil.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "columns.h"
+#include "catalogue/columns.h"
 
 namespace {
 

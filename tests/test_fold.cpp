@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fold.h"
+#include "text/fold.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "cp932.h"
-#include "formats.h"
-#include "options.h"
-#include "output.h"
-#include "records.h"
+#include "text/cp932.h"
+#include "output/formats.h"
+#include "app/options.h"
+#include "output/output.h"
+#include "catalogue/records.h"
 
 namespace {
 

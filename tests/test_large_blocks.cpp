@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace {
 

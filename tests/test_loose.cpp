@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cp932.h"
-#include "fold.h"
-#include "records.h"
-#include "search.h"
+#include "text/cp932.h"
+#include "text/fold.h"
+#include "catalogue/records.h"
+#include "search/search.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "cconsole.h"
-#include "dialogue.h"
-#include "output.h"
+#include "output/cconsole.h"
+#include "session/dialogue.h"
+#include "output/output.h"
 
 namespace {
 

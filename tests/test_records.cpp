@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "records.h"
-#include "unpack.h"
+#include "catalogue/records.h"
+#include "archive/unpack.h"
 
 namespace {
 

@@ -7,11 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "cconsole.h"
-#include "messages.h"
-#include "output.h"
-#include "records.h"
-#include "search.h"
+#include "output/cconsole.h"
+#include "text/messages.h"
+#include "output/output.h"
+#include "catalogue/records.h"
+#include "output/text_reports.h"
+#include "search/search.h"
 
 namespace {
 

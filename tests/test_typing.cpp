@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "completion.h"
-#include "fold.h"
-#include "history.h"
-#include "options.h"
-#include "pager.h"
-#include "records.h"
+#include "session/completion.h"
+#include "text/fold.h"
+#include "session/history.h"
+#include "app/options.h"
+#include "session/pager.h"
+#include "catalogue/records.h"
 
 namespace {
 

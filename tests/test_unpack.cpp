@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "unpack.h"
-#include "ziputil.h"
+#include "archive/unpack.h"
+#include "archive/ziputil.h"
 
 namespace {
 

@@ -210,7 +210,7 @@ def c_source(mapping, compose, variants, additions):
            "// (Unicode license) and tools/fold_additions.txt; do not edit.",
            "// %d folded characters, %d of them ideograph variants (%d additions);" % (len(mapping), variants, additions),
            "// %d compositions." % len(compose),
-           '#include "fold_table.h"', "",
+           '#include "text/fold_table.h"', "",
            "extern const FoldPair kFoldPairs[] = {"]
     for c in sorted(mapping):
         out.append("    {0x%X, 0x%X}," % (c, mapping[c]))

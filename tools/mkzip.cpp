@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "ziputil.h"
+#include "archive/ziputil.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

@@ -1,0 +1,137 @@
+#include "app/update.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "catalogue/catalogue_source.h"
+#include "platform/download.h"
+#include "output/output.h"
+#include "platform/platform.h"
+#include "catalogue/records.h"
+#include "archive/unpack.h"
+#include "catalogue/edition.h"
+
+namespace {
+
+constexpr long kStallSeconds = 30;
+constexpr size_t kMaxBytes = size_t(256) << 20;  // the library's archive is about a megabyte
+constexpr int kWorkIdColumn = 2;
+
+// An edition's record count and its works, by work ID, sorted.
+struct Contents {
+    long records = 0;
+    std::vector<std::string> works;
+};
+
+Contents contents(std::string& text) {
+    RecordTable table;
+    load_records(text, table);
+    Contents c;
+    c.records = table.n_num;
+    for (int32_t r = 1; r < table.n_num; ++r)
+        if (const char* id = table.data0[r]->str[kWorkIdColumn]) c.works.emplace_back(id);
+    std::sort(c.works.begin(), c.works.end());
+    c.works.erase(std::unique(c.works.begin(), c.works.end()), c.works.end());
+    return c;
+}
+
+// Works in `a` that `b` lacks.
+size_t missing_from(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    size_t n = 0;
+    for (const std::string& w : a) n += !std::binary_search(b.begin(), b.end(), w);
+    return n;
+}
+
+// A whole ZIP archive starts with a local header and ends with the end of
+// its central directory (after a comment of at most 65,535 bytes): a
+// transfer cut short has lost the end.
+std::string archive_problem(const std::string& body) {
+    if (body.compare(0, 4, "PK\3\4") != 0) {
+        const size_t first = body.find_first_not_of(" \t\r\n");
+        const bool page = first != std::string::npos && body[first] == '<';
+        return "what came (" + std::to_string(body.size()) + " bytes) is " +
+               (page ? "a web page, not a ZIP archive" : "not a ZIP archive");
+    }
+    const size_t tail = std::min<size_t>(body.size(), 65535 + 22);
+    if (body.size() >= 22)
+        for (size_t at = body.size() - 22 + 1; at-- > body.size() - tail;)
+            if (body.compare(at, 4, "PK\5\6") == 0) return "";
+    return "the ZIP archive that came (" + std::to_string(body.size()) + " bytes) is cut short";
+}
+
+long stall_seconds() {
+    const char* given = getenv("VELMORA_TIMEOUT");
+    const long seconds = given ? strtol(given, nullptr, 10) : 0;
+    return seconds > 0 ? seconds : kStallSeconds;
+}
+
+// A path in the program's Shift-JIS, to be shown as its text is.
+std::string shown_path(const std::string& path) {
+    std::unique_ptr<platform::TextConverter> to_cp932 = platform::input_converter(platform::argument_encoding());
+    if (!to_cp932) return path;
+    std::string shown;
+    to_cp932->convert(path.data(), path.size(), shown);
+    to_cp932->finish(shown);
+    return shown;
+}
+
+int fail(const std::string& url, const std::string& why) {
+    if (why == "interrupted")
+        fprintf(stderr, "velmora: the update from %s was interrupted; the catalogue in use is unchanged\n", url.c_str());
+    else
+        fprintf(stderr, "velmora: the update from %s failed: %s; the catalogue in use is unchanged\n", url.c_str(),
+                why.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int run_update(const std::string& given_url, Output& out) {
+    const std::string url = given_url.empty() ? VELMORA_CATALOGUE_URL : given_url;
+    const std::string folder = platform::data_folder();
+    if (folder.empty()) return fail(url, "there is no data folder (neither XDG_DATA_HOME nor HOME is set)");
+    try {
+        // What the program searches now.
+        CatalogueSource had = settle_catalogue("");
+        if (had.from == CatalogueSource::From::embedded) {
+            const platform::Resource res = platform::find_resource("WAVE", "list");
+            ByteStream in{res.bytes, res.size};
+            unpack_catalogue(in, had.text);
+        }
+        const Contents before = contents(had.text);
+
+        platform::note_interrupts();
+        std::string body;
+        std::string why = platform::download(url, body, {stall_seconds(), kMaxBytes});
+        if (why.empty()) why = archive_problem(body);
+        std::string text;
+        Edition edition;
+        if (why.empty()) {
+            std::string bytes = body;
+            why = read_catalogue(bytes, text, edition);
+        }
+        if (!why.empty()) return fail(url, why);
+        const Contents after = contents(text);
+        why = platform::install_file(folder, kDownloadedName, body, platform::interrupted);
+        if (!why.empty()) return fail(url, why);
+
+        const std::string path = platform::path_in(folder, kDownloadedName);
+        std::string report = "had: " + edition_text(had.edition, before.records) +
+                             (had.path.empty() ? " (embedded)" : ", from " + shown_path(had.path)) + "\n";
+        report += "installed: " + edition_text(edition, after.records) + ", in " + shown_path(path) + "\n";
+        report += "works: " + std::to_string(missing_from(after.works, before.works)) + " added, " +
+                  std::to_string(missing_from(before.works, after.works)) + " removed\n";
+        if (!prefer_downloaded(edition, embedded_edition()))
+            report += "the embedded catalogue is as new, and runs search it; --catalogue=" + shown_path(path) +
+                      " searches this one\n";
+        out.write(report);
+    } catch (const std::bad_alloc&) {
+        return fail(url, "out of memory");
+    }
+    return 0;
+}

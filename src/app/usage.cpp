@@ -1,0 +1,11 @@
+#include "app/usage.h"
+
+#include <cstdio>
+
+std::string version_text(const Edition& edition, long records, const std::string& file) {
+    std::string text = "velmora " VELMORA_VERSION "\n";
+    if (file.empty() && !edition.archived) return text + "catalogue: no readable archive\n";
+    text += "catalogue: " + edition_text(edition, records);
+    if (!file.empty()) text += ", from " + file + (edition.utf8 ? " (UTF-8)" : "");
+    return text + "\n";
+}

@@ -1,0 +1,14 @@
+// What the program says about itself: its help and its version.
+#pragma once
+
+#include <string>
+
+#include "catalogue/edition.h"
+
+// The help, in English and in Japanese, as CP932 text with LF line ends
+// (made at build time from resources/usage.txt).
+extern const char kUsage[];
+
+// Two lines: the program's version, then the edition of the catalogue in
+// use, and the file it came from unless it is the embedded one.
+std::string version_text(const Edition& edition, long records, const std::string& file);

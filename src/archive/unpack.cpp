@@ -1,0 +1,124 @@
+#include "archive/unpack.h"
+
+#include <cstring>
+#include <new>
+
+#include <zlib.h>
+
+namespace {
+
+// The output buffer starts at the header's uncompressed size, but no larger
+// than text usually inflates to from this much input: a header that lies
+// costs memory only as the data really inflates.
+constexpr size_t kLikelyRatio = 16;
+constexpr size_t kMinBuffer = 1 << 16;
+constexpr size_t kNameBuffer = 260;
+
+size_t likely_size(size_t in_len) { return in_len < kMinBuffer / kLikelyRatio ? kMinBuffer : in_len * kLikelyRatio; }
+
+struct Inflater {
+    z_stream zs;
+    Inflater() {
+        memset(&zs, 0, sizeof zs);
+        inflateInit2(&zs, -15);
+    }
+    ~Inflater() { inflateEnd(&zs); }
+
+    // Inflates `in` into `out`, which grows up to `limit` bytes; returns
+    // inflate's last result.
+    int run(const unsigned char* in, size_t in_len, std::string& out, size_t limit) {
+        size_t likely = likely_size(in_len);
+        out.resize(limit < likely ? limit : likely);
+        size_t made = 0;
+        zs.next_in = const_cast<Bytef*>(in);
+        zs.avail_in = static_cast<uInt>(in_len);
+        int rc;
+        for (;;) {
+            zs.next_out = reinterpret_cast<Bytef*>(&out[made]);
+            zs.avail_out = static_cast<uInt>(out.size() - made);
+            rc = inflate(&zs, Z_NO_FLUSH);
+            made = out.size() - zs.avail_out;
+            if (rc != Z_OK || zs.avail_out != 0 || out.size() == limit) break;
+            out.resize(out.size() > limit / 2 ? limit : out.size() * 2);
+        }
+        out.resize(made);
+        return rc;
+    }
+};
+
+bool names_text(const char* name) { return strstr(name, ".csv") || strstr(name, ".txt"); }
+
+// The whole entry in one call, into a buffer of the size its header gives
+// when the streaming inflater would start with one that large anyway.
+bool inflate_whole(WholeInflater whole, const unsigned char* in, size_t in_len, size_t size, std::string& out) {
+    if (!whole || size == 0 || size > likely_size(in_len)) return false;
+    out.resize(size);
+    return whole(in, in_len, &out[0], size);
+}
+
+}  // namespace
+
+UnpackReport unpack_catalogue(ByteStream& ssin, std::string& ssout, WholeInflater whole) {
+    UnpackReport report;
+    Inflater inf;
+    char name[kNameBuffer] = "";
+    ZipHeader header{};
+    header.filename = name;
+    header.filename_capacity = sizeof name;
+    std::string text;
+    int rc = Z_OK;
+    bool any = false;
+    try {
+        for (;;) {
+            if (!zip_read_local(ssin, &header)) break;
+            const unsigned char* data = ssin.bytes + ssin.pos;
+            size_t got = ssin.read(nullptr, header.compsize);
+            text.clear();
+            // Only a first entry starts a stream of its own.
+            const bool first = !any;
+            any = true;
+            if (first && inflate_whole(whole, data, got, header.uncompsize, text)) {
+                rc = Z_STREAM_END;
+                break;
+            }
+            rc = inf.run(data, got, text, header.uncompsize);
+            if (rc == Z_STREAM_END || ssin.eof) break;
+        }
+    } catch (const std::bad_alloc&) {
+        report.out_of_memory = true;
+        return report;
+    }
+    if (!any) {
+        report.problem = ssin.size ? "the catalogue archive does not begin with a ZIP local file header"
+                                   : "the catalogue archive is missing or empty";
+        return report;
+    }
+    if (!names_text(name)) {
+        report.problem = std::string("the archive's entry \"") + name + "\" is not a .csv or .txt file; no catalogue was read";
+        return report;
+    }
+    // Entries that raw inflate cannot read as they stand: said by their kind,
+    // since "damaged" or "cut short" would mislead.
+    if (rc != Z_STREAM_END && (header.option & 1))
+        report.problem = "the catalogue archive's entry is encrypted; its text cannot be read";
+    else if (rc != Z_STREAM_END && (header.option & 8))
+        report.problem = "the catalogue archive's entry keeps its sizes after its data; its text cannot be read";
+    else if (rc != Z_STREAM_END && header.method != 8)
+        report.problem = "the catalogue archive's entry is not deflated (method " + std::to_string(header.method) +
+                         "); its text cannot be read";
+    else if (rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR)
+        report.problem = "the catalogue archive's data is damaged; only the text before the damage was read";
+    else if (rc != Z_STREAM_END)
+        report.problem = "the catalogue archive's entry is cut short; only part of the text was read";
+    else if (text.size() < header.uncompsize)
+        report.problem = "the catalogue archive's entry is shorter than its header says";
+    try {
+        if (ssout.empty())
+            ssout.swap(text);
+        else
+            ssout.append(text);
+    } catch (const std::bad_alloc&) {
+        report.out_of_memory = true;
+    }
+    return report;
+}

@@ -1,0 +1,145 @@
+#include "catalogue/catalogue_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "text/cp932.h"
+#include "text/messages.h"
+#include "archive/unpack.h"
+#include "archive/ziputil.h"
+
+namespace {
+
+// The person/work list's first line, in Shift-JIS.
+constexpr char kLabels[] =
+    "\x90l\x95\xA8ID,\x92\x98\x8E\xD2\x96\xBC,\x8D\xEC\x95iID,\x8D\xEC\x95i\x96\xBC,"
+    "\x89\xBC\x96\xBC\x8C\xAD\x82\xA2\x8E\xED\x95\xCA,\x96|\x96\xF3\x8E\xD2\x96\xBC\x93\x99,"
+    "\x93\xFC\x97\xCD\x8E\xD2\x96\xBC,\x8D" "Z\x90\xB3\x8E\xD2\x96\xBC,\x8F\xF3\x91\xD4,"
+    "\x8F\xF3\x91\xD4\x82\xCC\x8A" "J\x8En\x93\xFA,\x92\xEA\x96{\x96\xBC,\x8Fo\x94\xC5\x8E\xD0\x96\xBC,"
+    "\x93\xFC\x97\xCD\x82\xC9\x8Eg\x97p\x82\xB5\x82\xBD\x94\xC5,"
+    "\x8D" "Z\x90\xB3\x82\xC9\x8Eg\x97p\x82\xB5\x82\xBD\x94\xC5";
+// "作品ID", the first label of the extended list.
+constexpr char kWorkId[] = "\x8D\xEC\x95iID";
+// "人物ID" in UTF-8: a UTF-8 list that lost its byte-order mark starts so.
+constexpr char kUtf8PersonId[] = "\xE4\xBA\xBA\xE7\x89\xA9ID";
+constexpr char kBom[] = "\xEF\xBB\xBF";
+
+bool starts_with(const std::string& s, const char* prefix) { return s.compare(0, strlen(prefix), prefix) == 0; }
+
+// Lone line feeds become CR LF: the record loader takes the CR as the end
+// of the last value.
+void crlf_lines(std::string& text) {
+    size_t lone = 0;
+    for (size_t i = 0; i < text.size(); ++i) lone += text[i] == '\n' && (i == 0 || text[i - 1] != '\r');
+    if (!lone) return;
+    std::string out;
+    out.reserve(text.size() + lone);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    text.swap(out);
+}
+
+}  // namespace
+
+std::string utf8_catalogue_to_cp932(const char* in, size_t n, std::string& out) {
+    const char* p = in;
+    const char* const end = in + n;
+    size_t line = 1;
+    // Written through a pointer into a buffer about as large as the input,
+    // grown when a mark or a CR needs more: a character or two at a time
+    // through std::string costs more than the conversion.
+    out.assign(n + n / 8 + 64, '\0');
+    char* o = &out[0];
+    char* limit = o + out.size();
+    while (p < end) {
+        if (limit - o < 32) {
+            const size_t at = static_cast<size_t>(o - &out[0]);
+            out.resize(out.size() * 2);
+            o = &out[at];
+            limit = &out[0] + out.size();
+        }
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x80) {
+            if (c == '\n') {
+                if (o == &out[0] || o[-1] != '\r') *o++ = '\r';
+                ++line;
+            }
+            *o++ = static_cast<char>(c);
+            ++p;
+            continue;
+        }
+        size_t len = 0;
+        const char32_t cp = utf8::decode(p, static_cast<size_t>(end - p), len);
+        if (cp == cp932::kNone) {
+            out.clear();
+            return "invalid UTF-8 in line " + std::to_string(line);
+        }
+        p += len;
+        const size_t made = cp932::encode(cp, o);
+        o += made ? made : static_cast<size_t>(snprintf(o, 16, "&#%u;", static_cast<unsigned>(cp)));
+    }
+    out.resize(static_cast<size_t>(o - &out[0]));
+    return "";
+}
+
+std::vector<std::string> catalogue_labels() {
+    std::vector<std::string> labels(1);
+    for (const char* c = kLabels; *c; ++c) {
+        if (*c == ',') labels.emplace_back();
+        else labels.back() += *c;
+    }
+    return labels;
+}
+
+std::string label_line_problem(const std::string& text) {
+    size_t end = text.find('\n');
+    if (end == std::string::npos) end = text.size();
+    if (end && text[end - 1] == '\r') --end;
+    const size_t labels = sizeof kLabels - 1;
+    if (end == labels && text.compare(0, labels, kLabels) == 0) return "";
+    if (starts_with(text, kWorkId)) {
+        size_t columns = 1;
+        for (size_t i = 0; i < end; ++i) columns += text[i] == ',';
+        return "this is the extended list (" + std::to_string(columns) +
+               " columns); use the person/work list list_person_all.zip (or list_person_all_utf8.zip) instead";
+    }
+    return "its first line is not the 14 labels of the person/work list";
+}
+
+std::string read_catalogue(std::string& bytes, std::string& text, Edition& edition, WholeInflater whole) {
+    edition = Edition{};
+    if (bytes.empty()) return "the file is empty";
+    const unsigned char* raw = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (archive_edition(raw, bytes.size(), edition)) {
+        ByteStream in{raw, bytes.size()};
+        text.clear();
+        UnpackReport report = unpack_catalogue(in, text, whole);
+        if (report.out_of_memory) throw std::bad_alloc();
+        if (!report.problem.empty()) return msg::one_line(report.problem);
+    } else {
+        edition.crc = crc32_update(0, bytes.data(), bytes.size());
+        text.swap(bytes);
+    }
+    if (starts_with(text, kBom) || starts_with(text, kUtf8PersonId)) {
+        const size_t skip = starts_with(text, kBom) ? 3 : 0;
+        std::string converted;
+        const std::string problem = utf8_catalogue_to_cp932(text.data() + skip, text.size() - skip, converted);
+        if (!problem.empty()) return problem;
+        text.swap(converted);
+        edition.utf8 = true;
+    }
+    if (text.empty()) return "the catalogue in it is empty";
+    const std::string problem = label_line_problem(text);
+    if (!problem.empty()) {
+        if (starts_with(text, kWorkId)) return problem;
+        return (edition.entry.empty() ? "neither a ZIP archive nor a catalogue: "
+                                      : "the archive's entry \"" + edition.entry + "\" is not the catalogue: ") +
+               problem;
+    }
+    const size_t lf = text.find('\n');
+    if (lf != std::string::npos && (lf == 0 || text[lf - 1] != '\r')) crlf_lines(text);
+    return "";
+}

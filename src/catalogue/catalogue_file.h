@@ -1,0 +1,32 @@
+// A catalogue that is not the embedded one: the bytes of a file the library
+// publishes or a user keeps (the ZIP archive of the Shift-JIS list, the ZIP
+// of its UTF-8 sibling, or either CSV bare), made into the program's
+// Shift-JIS text, with its first line checked to be the catalogue's labels.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "archive/whole_inflate.h"
+#include "catalogue/edition.h"
+
+// Makes `bytes`, the whole file, into catalogue text in `text` (which may
+// take the bytes' own memory: `bytes` is left unspecified).  Returns why it
+// is not a catalogue, in a few words for "velmora: FILE: ...", or "" when it
+// is one.  Throws std::bad_alloc when memory runs out.
+std::string read_catalogue(std::string& bytes, std::string& text, Edition& edition,
+                           WholeInflater whole = whole_inflater);
+
+// UTF-8 to the program's Shift-JIS; a character Shift-JIS lacks becomes
+// "&#N;" (its decimal code point), as in the library's own Shift-JIS list.
+// Lines ending in LF alone end in CR LF.  Returns "" or why the text is not
+// UTF-8 (the line where it stops being so).
+std::string utf8_catalogue_to_cp932(const char* in, size_t n, std::string& out);
+
+// The person/work list's 14 labels, Shift-JIS, as its first line has them.
+std::vector<std::string> catalogue_labels();
+
+// Why the text's first line is not the catalogue's 14 labels, or "".
+std::string label_line_problem(const std::string& text);

@@ -1,0 +1,54 @@
+// The record table: one record for each line of the catalogue text, its
+// comma-separated values split out as NUL-terminated byte strings.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+struct da {
+    char nm[60];
+    int32_t val;
+};
+
+struct data {
+    char name[60];
+    da** dat;
+    char* str[16];  // str[j]: column j's value, null where the line had none
+    int32_t total;
+    int32_t len;
+};
+
+constexpr int kColumns = 14;  // the catalogue's columns; slots 14 and 15 take extra values
+
+struct RecordTable {
+    // n_num + 1 slots: the records in the order of the text, then an empty
+    // one.  Record 0 is the label line.
+    std::vector<data*> data0;
+    int32_t n_num = 0;
+
+    // Most values are split in place and point into the text; the line of
+    // record l is text[line_start[l]] up to line_start[l + 1].
+    const char* text = nullptr;
+    std::vector<size_t> line_start;
+    // Values that a quoted comma split into pieces are joined outside the
+    // text, in the order of their records.
+    std::deque<std::string> joined_values;
+    std::vector<int32_t> joined_value_record;  // the record of each joined value
+
+    std::vector<data> storage;
+};
+
+// Splits one line, [line, end), in place into *rec: commas end values,
+// quoted values may hold commas, the last column drops the line's CR.  The
+// line's bytes are changed: each value is NUL-terminated where it stood, the
+// last one at *end (the line's LF), which must be writable.
+// Returns true when a value had to be joined into table.joined_values.
+bool split_line(char* line, char* end, data* rec, std::deque<std::string>& joined_values);
+
+// Splits the whole text (which must stay alive and unmoved as long as the
+// table) into the table.  A last line without a line feed is a record too.
+// Throws std::bad_alloc when memory runs out.
+void load_records(std::string& text, RecordTable& table);

@@ -1,0 +1,86 @@
+// Buffered text output as the program writes it: every LF goes out as
+// CR LF (the text-mode convention of the program's console and transcript,
+// kept the same on every system), colour changes travel in the right place
+// among the text, and write errors are remembered rather than ignored.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+class Output {
+public:
+    // Writes to f, which the caller opened in binary mode.  An immediate
+    // output (a terminal) reaches the screen at each line end and before
+    // each colour change; any other is written in large blocks.  With a
+    // converter, the text is re-encoded on its way out (a terminal that does
+    // not show CP932); without one the bytes go out as written.  With a
+    // sink (a console that takes text through calls of its own), the text
+    // goes there instead of to f; a sink takes CP932, so no converter then.
+    Output(FILE* f, platform::Colour colour, bool immediate,
+           std::unique_ptr<platform::TextConverter> converter = nullptr,
+           std::unique_ptr<platform::TextSink> sink = nullptr);
+    // Collects into *mem: for tests and benchmarks.
+    explicit Output(std::string* mem, platform::Colour colour = platform::Colour::none,
+                    std::unique_ptr<platform::TextConverter> converter = nullptr);
+    ~Output();
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    void write(const char* s, size_t n);
+    void write(std::string_view s) { write(s.data(), s.size()); }
+    // Text known to hold no line feed, such as a catalogue value: appended
+    // without the search for line ends that costs more than the copy.  An
+    // immediate output takes it through write, which flushes at a CR.
+    void piece(const char* s, size_t n) {
+        if (diverted_) diverted_->piece(s, n);
+        else if (immediate_) write(s, n);
+        else raw(s, n);
+    }
+    void number(long n);
+    // From now on each LF goes out as it is: the line end of formats read
+    // by programs that take LF alone (JSON Lines, TSV), the same on every
+    // system.
+    void plain_line_feeds() { line_end_ = "\n"; }
+    // Until called again with null, all that is written goes to `to`
+    // instead, colour changes in its way: a report through a pager, or
+    // measured in memory first.
+    void divert(Output* to) { diverted_ = to; }
+
+    // The attribute word of the console: foreground in bits 0-3, background
+    // in bits 4-7.  `handle` serves Colour::native.
+    void colour(uint16_t attr, platform::ConsoleHandle handle);
+
+    // Hands the buffered text to the file; false once any write has failed.
+    bool flush();
+    // Flushes and closes the file; false if anything written was lost.
+    bool close();
+    bool failed() const { return error_ != 0; }
+    int error() const { return error_; }  // errno of the first failure
+
+private:
+    void raw(const char* s, size_t n);
+    void spill();
+    void end_text();
+
+    FILE* file_;
+    std::string* mem_;
+    platform::Colour colour_;
+    bool immediate_;
+    int error_ = 0;
+    Output* diverted_ = nullptr;
+    std::string_view line_end_ = "\r\n";
+    std::string buf_;
+    std::unique_ptr<platform::TextConverter> converter_;
+    std::string converted_;
+    std::unique_ptr<platform::TextSink> sink_;
+};
+
+// The escape sequence that shows a console attribute word on an ANSI
+// terminal.  0x07, the console's ordinary colours, is the terminal's reset.
+std::string ansi_sequence(uint16_t attr);

@@ -1,0 +1,446 @@
+// POSIX systems: resources are linked into the executable by the build
+// (see resource_table.h), colours are ANSI escape sequences on a terminal,
+// and a terminal speaks its locale's character set, reached through iconv.
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <strings.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/resource_table.h"
+
+namespace platform {
+
+Resource find_resource(const char* type, const char* name) {
+    for (const ResourceEntry* e = velmora_resources; e->type; ++e)
+        if (strcasecmp(e->type, type) == 0 && strcasecmp(e->name, name) == 0)
+            return {e->begin, static_cast<size_t>(e->end - e->begin)};
+    return {nullptr, 0};
+}
+
+// Only the pages the resource fills alone: the executable's file holds them.
+void release_resource(const Resource& res) {
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(res.bytes) + page - 1) / page * page;
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(res.bytes) + res.size) / page * page;
+    if (res.bytes && to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
+void init_stdio() {
+    signal(SIGPIPE, SIG_IGN);
+    // A standard stream the program was started without is held by a
+    // read-only /dev/null, so that log.txt can never take its descriptor and
+    // receive the console's text; writing to it still fails as on a closed one.
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            int held = open("/dev/null", O_RDONLY);
+            if (held >= 0 && held != fd) close(held);
+        }
+}
+
+bool is_terminal(FILE* f) { return isatty(fileno(f)) == 1; }
+
+const void* find_bytes(const void* hay, size_t hay_len, const void* needle, size_t needle_len) {
+    return memmem(hay, hay_len, needle, needle_len);
+}
+
+namespace {
+// The transparent huge page of x86-64 (and of arm64 with 4 KB pages).
+constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+struct LargeBlock {
+    void* at;
+    size_t size;
+};
+LargeBlock large_blocks[8];  // the program holds two or three at a time
+}  // namespace
+
+void* large_block_alloc(size_t n) {
+    LargeBlock* slot = std::find_if(std::begin(large_blocks), std::end(large_blocks),
+                                    [](const LargeBlock& b) { return !b.at; });
+    if (slot == std::end(large_blocks) || n > SIZE_MAX - 2 * kLargePage) return nullptr;
+    // Whole large pages: a large page is resident whole, however little of
+    // it is used, but its one fault replaces hundreds.
+    const uintptr_t size = (n + kLargePage - 1) / kLargePage * kLargePage;
+    // One large page more than needed, so that a start on a large-page
+    // boundary can be cut out of it.
+    void* map = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) return nullptr;
+    const uintptr_t raw = reinterpret_cast<uintptr_t>(map);
+    const uintptr_t at = (raw + kLargePage - 1) / kLargePage * kLargePage;
+    if (at > raw) munmap(map, at - raw);
+    munmap(reinterpret_cast<void*>(at + size), raw + kLargePage - at);
+    madvise(reinterpret_cast<void*>(at), size, MADV_HUGEPAGE);  // fails harmlessly without them
+    *slot = {reinterpret_cast<void*>(at), size};
+    return slot->at;
+}
+
+bool large_block_free(void* p) {
+    if (reinterpret_cast<uintptr_t>(p) % kLargePage) return false;
+    for (LargeBlock& b : large_blocks) {
+        if (b.at && b.at == p) {
+            munmap(b.at, b.size);
+            b = {nullptr, 0};
+            return true;
+        }
+    }
+    return false;
+}
+
+Colour stdout_colour(ColourChoice choice) {
+    if (choice != ColourChoice::automatic) return choice == ColourChoice::always ? Colour::ansi : Colour::none;
+    const char* no_colour = getenv("NO_COLOR");
+    const char* term = getenv("TERM");
+    if (!is_terminal(stdout) || (no_colour && *no_colour) || (term && strcmp(term, "dumb") == 0))
+        return Colour::none;
+    return Colour::ansi;
+}
+
+namespace {
+
+class IconvConverter : public TextConverter {
+public:
+    // `check` decodes the same source to UTF-8: it tells a byte that starts
+    // no character from a character that `cd` has no form for.
+    IconvConverter(iconv_t cd, iconv_t check, const char* mark) : cd_(cd), check_(check), mark_(mark) {}
+    ~IconvConverter() override {
+        iconv_close(cd_);
+        iconv_close(check_);
+    }
+    IconvConverter(const IconvConverter&) = delete;
+    IconvConverter& operator=(const IconvConverter&) = delete;
+
+    size_t convert(const char* in, size_t n, std::string& out) override {
+        if (held_.empty()) return run(in, n, out);
+        // Complete the held-back character with the new bytes first.
+        held_.append(in, n);
+        std::string text;
+        text.swap(held_);
+        return run(text.data(), text.size(), out);
+    }
+
+    size_t finish(std::string& out) override {
+        size_t marks = held_.size();
+        for (size_t i = 0; i < marks; ++i) out += mark_;
+        held_.clear();
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        return marks;
+    }
+
+private:
+    size_t run(const char* in, size_t n, std::string& out) {
+        size_t marks = 0;
+        char* src = const_cast<char*>(in);
+        char chunk[4096];
+        while (n > 0) {
+            char* dst = chunk;
+            size_t room = sizeof chunk;
+            size_t r = iconv(cd_, &src, &n, &dst, &room);
+            int err = r == static_cast<size_t>(-1) ? errno : 0;
+            out.append(chunk, dst - chunk);
+            if (err == 0 || err == E2BIG) continue;
+            if (err == EINVAL) {  // a character cut at the end: wait for its rest
+                held_.assign(src, n);
+                break;
+            }
+            // EILSEQ: one mark for the character the other side lacks, or
+            // for the one byte that starts none.
+            const size_t skip = std::max<size_t>(character_length(src, n), 1);
+            out += mark_;
+            ++marks;
+            src += skip;
+            n -= skip;
+        }
+        return marks;
+    }
+
+    // The length of the character `in` starts with, 0 when it starts none.
+    size_t character_length(char* in, size_t n) {
+        char utf8[8];
+        for (size_t len = 1; len <= n && len <= 4; ++len) {
+            char* src = in;
+            size_t left = len;
+            char* dst = utf8;
+            size_t room = sizeof utf8;
+            iconv(check_, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(check_, &src, &left, &dst, &room) != static_cast<size_t>(-1)) return len;
+            if (errno != EINVAL) return 0;
+        }
+        return 0;
+    }
+
+    iconv_t cd_;
+    iconv_t check_;
+    const char* mark_;
+    std::string held_;
+};
+
+std::unique_ptr<TextConverter> open_converter(const char* to, const char* from, const char* mark) {
+    const iconv_t none = reinterpret_cast<iconv_t>(-1);
+    iconv_t cd = iconv_open(to, from);
+    if (cd == none) return nullptr;  // no such conversion here: bytes as they are
+    iconv_t check = iconv_open("UTF-8", from);
+    if (check == none) {
+        iconv_close(cd);
+        return nullptr;
+    }
+    return std::make_unique<IconvConverter>(cd, check, mark);
+}
+
+// A character set's name without case, hyphens or underscores.
+bool same_name(const char* codeset, const char* name) {
+    for (;; ++codeset) {
+        if (*codeset == '-' || *codeset == '_') continue;
+        if (!*codeset || !*name) return !*codeset && !*name;
+        if ((*codeset | 0x20) != (*name | 0x20)) return false;
+        ++name;
+    }
+}
+
+// The locale's own set where it can show Japanese; otherwise, the C locale
+// above all, UTF-8, what a terminal nearly always is.  The program's own
+// locale stays "C": nothing else in it (messages, numbers, iconv) follows
+// the user's.
+Encoding locale_encoding() {
+    locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (!loc) return Encoding::utf8;
+    const char* codeset = nl_langinfo_l(CODESET, loc);
+    Encoding e = Encoding::utf8;
+    if (same_name(codeset, "EUCJP")) e = Encoding::eucjp;
+    for (const char* sjis : {"SHIFTJIS", "SJIS", "CP932", "WINDOWS31J", "MSKANJI"})
+        if (same_name(codeset, sjis)) e = Encoding::cp932;
+    freelocale(loc);
+    return e;
+}
+
+}  // namespace
+
+Encoding terminal_encoding() {
+    static const Encoding encoding = locale_encoding();
+    return encoding;
+}
+
+namespace {
+const char* iconv_name(Encoding e) { return e == Encoding::utf8 ? "UTF-8" : "EUC-JP"; }
+}  // namespace
+
+std::unique_ptr<TextConverter> output_converter(Encoding to) {
+    if (to == Encoding::cp932) return nullptr;
+    // U+FFFD in the terminal's own set: EUC-JP has none, so a geta mark there.
+    return open_converter(iconv_name(to), "CP932", to == Encoding::utf8 ? "\xEF\xBF\xBD" : "\xA2\xAE");
+}
+
+std::unique_ptr<TextConverter> input_converter(Encoding from) {
+    if (from == Encoding::cp932) return nullptr;
+    return open_converter("CP932", iconv_name(from), "?");
+}
+
+std::vector<std::string> arguments(int argc, char** argv) { return {argv + (argc > 0), argv + argc}; }
+Encoding argument_encoding() { return terminal_encoding(); }
+
+FILE* create_file(const std::string& name) { return fopen(name.c_str(), "wb"); }
+
+// Standard output stays open: the runtime closes it at exit, after the
+// last flush.
+ConsoleHandle console_open() { return nullptr; }
+void console_set_attribute(ConsoleHandle, uint16_t) {}
+void console_close(ConsoleHandle) {}
+
+// A terminal takes and sends bytes: standard output and input as they are.
+std::unique_ptr<TextSink> console_output() { return nullptr; }
+std::unique_ptr<TextSource> console_input() { return nullptr; }
+
+ScreenSize screen_size() {
+    struct winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return {};
+    return {size.ws_row, size.ws_col};
+}
+
+namespace {
+pid_t pager_pid = -1;
+struct sigaction interrupt_before_pager;
+}  // namespace
+
+// The pager takes Ctrl-C for itself while it runs (less stops a search
+// with it), so the program ignores it until the pager has ended.
+FILE* start_pager(const std::string& command) {
+    int ends[2];
+    if (pager_pid != -1 || pipe2(ends, O_CLOEXEC) != 0) return nullptr;
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(ends[0], STDIN_FILENO);
+        signal(SIGPIPE, SIG_DFL);  // ignored here; the pager expects it as usual
+        // less keeps the colours unless the user's LESS says otherwise.
+        setenv("LESS", "R", 0);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[0]);
+    FILE* in = pid > 0 ? fdopen(ends[1], "wb") : nullptr;
+    if (!in) {
+        close(ends[1]);
+        if (pid > 0) waitpid(pid, nullptr, 0);
+        return nullptr;
+    }
+    pager_pid = pid;
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGINT, &ignore, &interrupt_before_pager);
+    return in;
+}
+
+bool finish_pager(FILE* pager) {
+    fclose(pager);
+    int status = 0;
+    while (waitpid(pager_pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    pager_pid = -1;
+    sigaction(SIGINT, &interrupt_before_pager, nullptr);
+    // 126 and 127: the shell could not run the command, or found none.
+    return !(WIFEXITED(status) && (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127));
+}
+
+void write_typed_error(const std::string& line) { fwrite(line.data(), 1, line.size(), stderr); }
+
+namespace {
+// Only write and raise here: the handler may interrupt anything.
+void reset_and_end(int sig) {
+    static const char kReset[] = "\x1b[0m";
+    ssize_t ignored = write(STDOUT_FILENO, kReset, sizeof kReset - 1);
+    (void)ignored;
+    raise(sig);  // the disposition is the default again: ends as the signal would
+}
+}  // namespace
+
+void restore_colours_on_interrupt(Colour colour) {
+    if (colour != Colour::ansi) return;
+    struct sigaction on{};
+    on.sa_handler = reset_and_end;
+    on.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&on.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction was{};
+        // A signal the program was started ignoring (nohup, a background
+        // job) stays ignored.
+        if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler != SIG_IGN) sigaction(sig, &on, nullptr);
+    }
+}
+
+int read_file(const std::string& path, std::string& bytes) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st{};
+    int err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (!err) {
+        // The size the system gives, then whatever more comes (a size of 0
+        // may be a file the system makes as it is read).
+        bytes.clear();
+        bytes.reserve(std::max<size_t>(kLargeBlock, static_cast<size_t>(st.st_size) + 1));
+        bytes.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
+        size_t got = 0;
+        char more[1 << 14];
+        for (;;) {
+            const bool full = got == bytes.size();
+            const ssize_t n = full ? read(fd, more, sizeof more) : read(fd, &bytes[got], bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                err = n < 0 ? errno : 0;
+                break;
+            }
+            if (full) bytes.append(more, static_cast<size_t>(n));
+            got += static_cast<size_t>(n);
+        }
+        bytes.resize(got);
+    }
+    close(fd);
+    return err;
+}
+
+std::string data_folder() {
+    const char* xdg = getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') return std::string(xdg) + "/velmora";  // a relative one is to be ignored
+    const char* home = getenv("HOME");
+    if (home && *home) return std::string(home) + "/.local/share/velmora";
+    return "";
+}
+
+std::string path_in(const std::string& folder, const char* name) { return folder + "/" + name; }
+
+namespace {
+
+std::string system_error(const std::string& what, int err) { return what + " (" + strerror(err) + ")"; }
+
+// The folder and those above it that are missing, for the user alone.
+int make_folders(const std::string& folder) {
+    for (size_t at = 1; at <= folder.size(); ++at) {
+        if (at < folder.size() && folder[at] != '/') continue;
+        const std::string part = folder.substr(0, at);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    }
+    struct stat st{};
+    if (stat(folder.c_str(), &st) != 0) return errno;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+}  // namespace
+
+std::string install_file(const std::string& folder, const char* name, const std::string& bytes,
+                         bool (*abandon)()) {
+    if (const int err = make_folders(folder)) return system_error("cannot create " + folder, err);
+    const std::string path = path_in(folder, name);
+    const std::string temp = path + "." + std::to_string(getpid()) + ".part";
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return system_error("cannot create " + temp, errno);
+    size_t done = 0;
+    int err = 0;
+    while (done < bytes.size() && !err) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno != EINTR) err = errno;
+        if (n > 0) done += static_cast<size_t>(n);
+    }
+    // On the disk before the name moves to it: a crash then leaves one
+    // edition or the other, never an empty file.
+    if (!err && fsync(fd) != 0) err = errno;
+    if (close(fd) != 0 && !err) err = errno;
+    if (!err && abandon && abandon()) {
+        unlink(temp.c_str());
+        return "interrupted";
+    }
+    if (!err && rename(temp.c_str(), path.c_str()) != 0) err = errno;
+    if (err) {
+        unlink(temp.c_str());
+        return system_error("cannot write " + path, err);
+    }
+    return "";
+}
+
+namespace {
+volatile sig_atomic_t interrupt_seen = 0;
+void note_interrupt(int) { interrupt_seen = 1; }
+}  // namespace
+
+void note_interrupts() {
+    struct sigaction on{};
+    on.sa_handler = note_interrupt;
+    sigemptyset(&on.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction was{};
+        if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler != SIG_IGN) sigaction(sig, &on, nullptr);
+    }
+}
+
+bool interrupted() { return interrupt_seen != 0; }
+
+}  // namespace platform

@@ -1,0 +1,173 @@
+#include "session/dialogue.h"
+
+#include <algorithm>
+
+#include "text/cp932.h"
+#include "text/fold.h"
+#include "text/messages.h"
+#include "session/pager.h"
+
+namespace {
+// The keyword in CP932, or false (keyword unchanged) if any character of it
+// has no CP932 form: a keyword with a guessed character would search and
+// log something the user did not type.
+bool to_cp932(platform::TextConverter& typed, std::string& keyword) {
+    std::string cp932;
+    if (!platform::convert_whole(typed, keyword, cp932)) return false;
+    keyword.swap(cp932);
+    return true;
+}
+
+void report_unconvertible(const std::string& keyword, platform::Encoding encoding) {
+    const char* why = encoding == platform::Encoding::utf8 && !utf8::valid(keyword)
+                          ? "\" is not UTF-8 text; it is neither searched nor logged\n"
+                          : "\" has a character that Shift-JIS (CP932) cannot hold; it is neither searched nor logged\n";
+    platform::write_typed_error("velmora: \"" + keyword + why);
+}
+
+// Read as UTF-8, the keyword would find what its bytes did not.
+void hint_utf8(const Session& s, const std::string& keyword) {
+    const bool ascii = std::all_of(keyword.begin(), keyword.end(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii || !utf8::valid(keyword)) return;
+    // Made here, not at start: a converter costs loading the system's tables.
+    const std::unique_ptr<platform::TextConverter> from_utf8 = platform::input_converter(platform::Encoding::utf8);
+    std::string cp932 = keyword;
+    if (!from_utf8 || !to_cp932(*from_utf8, cp932)) return;
+    Query query = s.shape;
+    query.keywords.assign(1, cp932);
+    const int hits = count_hits(s.index, query);
+    // The keyword is UTF-8: a Windows console is shown it as such.
+    if (hits > 0)
+        platform::write_typed_error("velmora: \"" + keyword + "\" found nothing as Shift-JIS, but read as UTF-8 it finds " +
+                                    std::to_string(hits) + "; give --utf8 (-u) for UTF-8 keywords\n");
+}
+
+// A keyword as the search takes it: CP932 as logged and, loose, folded.
+struct Keyword {
+    std::string logged;
+    std::string folded;
+};
+
+// Converts a keyword as typed, or says on standard error why it cannot be
+// taken.  A loose keyword typed in UTF-8 may hold characters CP932 lacks:
+// it is folded from what was typed and logged in a form CP932 holds.  A
+// loose keyword that folds to nothing (blanks, name separators) would
+// match everywhere: it is not taken either.
+enum class Taken { yes, unconvertible, folds_to_nothing };
+
+Taken prepare(std::string& typed_keyword, const Session& s, Keyword& keyword) {
+    const bool loose_utf8 = s.shape.loose && s.typed.converter && s.typed.encoding == platform::Encoding::utf8;
+    if (loose_utf8 ? !utf8::valid(typed_keyword) : s.typed.converter && !to_cp932(*s.typed.converter, typed_keyword)) {
+        report_unconvertible(typed_keyword, s.typed.encoding);
+        return Taken::unconvertible;
+    }
+    if (!s.shape.loose) {
+        keyword.logged = typed_keyword;
+        return Taken::yes;
+    }
+    keyword.logged = loose_utf8 ? cp932_stand_in(typed_keyword) : typed_keyword;
+    keyword.folded = loose_utf8 ? fold_utf8(typed_keyword) : fold_cp932(typed_keyword.data(), typed_keyword.size());
+    if (keyword.folded.empty()) {
+        platform::write_typed_error("velmora: \"" + typed_keyword +
+                                    "\" holds only blanks and name separators, which loose matching ignores; it is "
+                                    "neither searched nor logged\n");
+        return Taken::folds_to_nothing;
+    }
+    return Taken::yes;
+}
+
+void log_line(const Session& s, const std::string& line) {
+    if (s.transcript) {
+        s.transcript->write(line);
+        s.transcript->write("\n");
+    }
+}
+
+void run_query(const std::vector<Keyword>& keywords, const std::string& line, const Session& s) {
+    Query query = s.shape;
+    for (const Keyword& k : keywords) {
+        query.keywords.push_back(k.logged);
+        if (s.shape.loose) query.folded.push_back(k.folded);
+    }
+    log_line(s, line);
+    const int hits = s.pager ? s.pager->report(
+                                   s.console, [&] { return report_hits(s, query); },
+                                   [&] { search(s.index, query, s.shown); })
+                             : report_hits(s, query);
+    // A lone keyword from a pipe, which may have been meant as UTF-8.
+    if (hits == 0 && s.typed.utf8_hint && keywords.size() == 1) hint_utf8(s, keywords[0].logged);
+}
+
+// One keyword as typed: converted, logged, then searched unless it ends
+// the run.  False when it does.
+bool take_keyword(std::string& typed_keyword, const Session& s) {
+    Keyword keyword;
+    if (prepare(typed_keyword, s, keyword) != Taken::yes) return true;
+    if (is_end(keyword.logged)) {
+        log_line(s, keyword.logged);
+        return false;
+    }
+    run_query({keyword}, keyword.logged, s);
+    return true;
+}
+
+// The keywords of one line as one query.  A line that is only "end" ends
+// the run; among other keywords "end" is a keyword like them.  A keyword
+// that cannot be converted refuses the whole line (a query without it
+// would find what was not asked for); one that folds to nothing is left
+// out, since it would match everywhere anyway.
+bool take_line(std::vector<std::string>& typed_keywords, const Session& s) {
+    std::vector<Keyword> keywords;
+    std::string line;
+    bool refused = false;
+    for (std::string& typed : typed_keywords) {
+        Keyword keyword;
+        const Taken taken = prepare(typed, s, keyword);
+        refused = refused || taken == Taken::unconvertible;
+        if (taken != Taken::yes) continue;
+        line += (line.empty() ? "" : " ") + keyword.logged;
+        keywords.push_back(std::move(keyword));
+    }
+    if (keywords.size() == 1 && typed_keywords.size() == 1 && is_end(keywords[0].logged)) {
+        log_line(s, line);
+        return false;
+    }
+    if (!refused && !keywords.empty()) run_query(keywords, line, s);
+    return true;
+}
+
+// The next query: a keyword, or with --all a line of them.  False when the
+// input ends or the query ends the run.
+bool take_next(KeywordReader& reader, const Session& s) {
+    if (s.all) {
+        std::vector<std::string> keywords;
+        return reader.next_line(keywords) && take_line(keywords, s);
+    }
+    std::string keyword;
+    return reader.next(keyword) && take_keyword(keyword, s);
+}
+}  // namespace
+
+int report_hits(const Session& session, const Query& query) {
+    BothReports both(session.shown, session.logged);
+    return search(session.index, query, both);
+}
+
+void run_dialogue(KeywordReader& reader, const Session& session) {
+    Output& console = session.console;
+    if (session.prompts) console.write(msg::kFirstPrompt);
+    for (;;) {
+        console.flush();  // the prompt is on the screen before the wait
+        // and the transcript on disk: an interrupt during the wait or the
+        // next report leaves every report before it whole in log.txt.
+        if (session.transcript) session.transcript->flush();
+        if (!take_next(reader, session)) return;
+        if (session.prompts) console.write(msg::kSecondPrompt);
+    }
+}
+
+void search_keywords(const std::vector<std::string>& args, const Session& session) {
+    KeywordReader reader = argument_reader(args);
+    while (take_next(reader, session)) {
+    }
+}

@@ -1,0 +1,181 @@
+#include "text/fold.h"
+
+#include <algorithm>
+
+#include "text/chars.h"
+#include "text/cp932.h"
+#include "text/fold_table.h"
+
+char32_t fold_char(char32_t c) {
+    // Most text is ASCII: only its capitals and the white space fold.
+    if (c < 0x80) {
+        if (c >= 'A' && c <= 'Z') return c + 0x20;
+        if (ascii::is_space(c)) return 0;
+        return c;
+    }
+    const FoldPair* end = kFoldPairs + kFoldPairCount;
+    const FoldPair* p = std::lower_bound(kFoldPairs, end, c, [](const FoldPair& f, char32_t x) { return f.from < x; });
+    return p != end && p->from == c ? p->to : c;
+}
+
+char32_t fold_compose(char32_t base, char32_t mark) {
+    const FoldComposition* end = kFoldCompositions + kFoldCompositionCount;
+    const FoldComposition* p =
+        std::lower_bound(kFoldCompositions, end, std::make_pair(base, mark), [](const FoldComposition& f, std::pair<char32_t, char32_t> x) {
+            return f.base < x.first || (f.base == x.first && f.mark < x.second);
+        });
+    return p != end && p->base == base && p->mark == mark ? p->composed : 0;
+}
+
+namespace {
+
+// The UTF-8 form of a code point, in 4 bytes; returns its length.
+size_t encode(char32_t c, char* out) {
+    std::string s;
+    utf8::encode(c, s);
+    memcpy(out, s.data(), s.size());
+    return s.size();
+}
+
+}  // namespace
+
+void Folder::put_folded(char32_t f, uint32_t begin, uint32_t end) {
+    if (!f) {
+        last_ = 0;  // a mark after a space stays a mark
+        return;
+    }
+    // The table's compositions all end in one of the two combining marks.
+    if (last_ && (f == 0x3099 || f == 0x309A)) {
+        if (const char32_t composed = fold_compose(last_, f)) {
+            char form[4];
+            len_ = last_at_ + encode(composed, form);
+            memcpy(&out_[last_at_], form, 4);
+            if (spans_) spans_->back().end = end;
+            last_ = 0;
+            return;
+        }
+    }
+    char form[4];
+    const size_t n = encode(f, form);
+    last_ = 0;
+    put_encoded(f, form, n, begin, end);
+}
+
+std::string fold_utf8(const std::string& text, std::vector<FoldSpan>* spans) {
+    std::string out;
+    Folder folder(out, spans);
+    for (size_t i = 0, len; i < text.size(); i += len) {
+        const char32_t c = utf8::decode(text.data() + i, text.size() - i, len);
+        folder.put(c == cp932::kNone ? 0xFFFD : c, static_cast<uint32_t>(i), static_cast<uint32_t>(i + len));
+    }
+    folder.finish();
+    return out;
+}
+
+namespace {
+
+using cp932::is_lead;
+using cp932::is_trail;
+
+// What each CP932 character folds to, with its UTF-8 form: text is
+// folded by looking its characters up here.
+struct CodeFold {
+    char32_t folded;
+    char form[4];
+    uint32_t len;
+    bool special;  // vanishes, or may join the character before
+};
+
+CodeFold code_fold(char32_t c) {
+    CodeFold entry{};
+    entry.folded = fold_char(c == cp932::kNone ? 0xFFFD : c);
+    entry.len = static_cast<uint32_t>(entry.folded ? encode(entry.folded, entry.form) : 0);
+    entry.special = !entry.folded || entry.folded == 0x3099 || entry.folded == 0x309A;
+    return entry;
+}
+
+// Single bytes first, then the pairs of a lead and a trail byte.
+constexpr size_t kLeads = 60, kTrails = 0xFD - 0x40;
+size_t lead_index(unsigned c) { return c <= 0x9F ? c - 0x81 : c - 0xE0 + 0x1F; }
+size_t pair_index(unsigned lead, unsigned trail) { return 0x100 + lead_index(lead) * kTrails + (trail - 0x40); }
+
+const std::vector<CodeFold>& code_folds() {
+    static const std::vector<CodeFold> folds = [] {
+        // Lead and trail bytes that make no character stand for U+FFFD.
+        std::vector<CodeFold> f(0x100 + kLeads * kTrails, code_fold(0xFFFD));
+        char bytes[2];
+        size_t len;
+        for (unsigned code = 0; code < 0x100; ++code) {
+            bytes[0] = static_cast<char>(code);
+            if (!is_lead(code)) f[code] = code_fold(cp932::decode(bytes, 1, len));
+            for (unsigned trail = 0x40; is_lead(code) && trail <= 0xFC; ++trail) {
+                bytes[1] = static_cast<char>(trail);
+                if (is_trail(trail)) f[pair_index(code, trail)] = code_fold(cp932::decode(bytes, 2, len));
+            }
+        }
+        return f;
+    }();
+    return folds;
+}
+
+}  // namespace
+
+void fold_cp932(Folder& folder, const char* text, size_t n, uint32_t offset) {
+    folder.reserve(3 * n + 4);  // a byte (a half-width letter) folds to at most 3 bytes
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    if (folder.spans_) folder.put_cp932<true, false>(s, n, offset);
+    else folder.put_cp932<false, false>(s, n, offset);
+}
+
+void Folder::put_cp932_value(const char* value, size_t most) {
+    reserve(3 * most + 5);
+    put_cp932<false, true>(reinterpret_cast<const unsigned char*>(value), 0, 0);
+    separate();
+}
+
+// The catalogue's whole text goes through here: the common characters,
+// which neither vanish nor join the one before, are copied in their
+// folded UTF-8 form straight from the table into room made beforehand.
+// The text ends after n bytes, or (kToNul) at a NUL.
+template <bool kSpans, bool kToNul>
+void Folder::put_cp932(const unsigned char* s, size_t n, uint32_t offset) {
+    const CodeFold* folds = code_folds().data();
+    char* const out = &out_[0];
+    for (size_t i = 0; kToNul ? s[i] != 0 : i < n;) {
+        const uint32_t at = static_cast<uint32_t>(i);
+        unsigned code = s[i++];
+        // A NUL is never a trail byte: the end is never passed.
+        if (code >= 0x80 && is_lead(code) && (kToNul || i < n) && is_trail(s[i]))
+            code = static_cast<unsigned>(pair_index(code, s[i++]));
+        const CodeFold& f = folds[code];
+        if (f.special) {
+            put_folded(f.folded, offset + at, offset + static_cast<uint32_t>(i));
+            continue;
+        }
+        if (kSpans) spans_->push_back({static_cast<uint32_t>(len_), offset + at, offset + static_cast<uint32_t>(i)});
+        last_ = f.folded;
+        last_at_ = len_;
+        memcpy(out + len_, f.form, 4);
+        len_ += f.len;
+    }
+}
+
+std::string fold_cp932(const char* text, size_t n, std::vector<FoldSpan>* spans) {
+    std::string out;
+    Folder folder(out, spans);
+    fold_cp932(folder, text, n);
+    folder.finish();
+    return out;
+}
+
+std::string cp932_stand_in(const std::string& text) {
+    std::string out;
+    for (size_t i = 0, len; i < text.size(); i += len) {
+        const char32_t c = utf8::decode(text.data() + i, text.size() - i, len);
+        if (c == cp932::kNone || cp932::encode(c, out)) continue;
+        const char32_t f = fold_char(c);
+        if (f && cp932::encode(f, out)) continue;
+        if (f) cp932::encode(0x3013, out);  // 〓, the stand-in for a character the type lacks
+    }
+    return out;
+}

@@ -1,5 +1,0 @@
-// Builds without a one-shot inflater (the Windows program): zlib's
-// streaming inflater reads every entry.
-#include "whole_inflate.h"
-
-const WholeInflater whole_inflater = nullptr;
