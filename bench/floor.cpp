@@ -5,7 +5,6 @@
 // program.
 #include <cstdint>
 #include <cstring>
-
 #include <sys/mman.h>
 #include <zlib.h>
 
@@ -34,8 +33,8 @@ int main() {
     const uintptr_t capacity = (size + kLargePage - 1) / kLargePage * kLargePage;
     void* map = mmap(nullptr, capacity + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (map == MAP_FAILED) return 2;
-    unsigned char* out = reinterpret_cast<unsigned char*>(
-        (reinterpret_cast<uintptr_t>(map) + kLargePage - 1) / kLargePage * kLargePage);
+    unsigned char* out =
+        reinterpret_cast<unsigned char*>((reinterpret_cast<uintptr_t>(map) + kLargePage - 1) / kLargePage * kLargePage);
     madvise(out, capacity, MADV_HUGEPAGE);
 
     z_stream zs;

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "text/cp932.h"
-#include "search/loose_index.h"
-#include "catalogue/records.h"
-#include "search/search.h"
 #include "archive/unpack.h"
+#include "catalogue/records.h"
+#include "search/loose_index.h"
+#include "search/search.h"
+#include "text/cp932.h"
 
 #ifndef VELMORA_BENCH_CATALOGUE
 #error "VELMORA_BENCH_CATALOGUE names the catalogue archive to measure"
@@ -87,7 +87,8 @@ void line(const char* name, double value, double baseline, double target, const 
     const double ratio = value / baseline;
     const bool met = ratio <= target;
     met_all = met_all && met;
-    printf("%s: %.3f ms (%.2fx %s; target <= %.1fx: %s)\n", name, value * 1e3, ratio, what, target, met ? "met" : "MISSED");
+    printf("%s: %.3f ms (%.2fx %s; target <= %.1fx: %s)\n", name, value * 1e3, ratio, what, target,
+           met ? "met" : "MISSED");
 }
 
 }  // namespace
@@ -136,7 +137,8 @@ int main() {
     line("loose preparation, again", again, unpack + load, 1.5, "the loading");
     printf("loose preparation, again: %.2fx the split of the text into records alone\n", again / load);
 
-    const std::vector<std::string> keywords = {"羅生門", "芥川龍之介", "新字新仮名", "公開", "作品著作権フラグ", "ﾄﾞｽﾄｴﾌｽｷｰ"};
+    const std::vector<std::string> keywords = {"羅生門", "芥川龍之介",       "新字新仮名",
+                                               "公開",   "作品著作権フラグ", "ﾄﾞｽﾄｴﾌｽｷｰ"};
     for (const std::string& k : keywords) {
         const double plain = search_time(table, query({k}));
         const double loose = search_time(table, query({k}, true));

@@ -15,21 +15,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <string>
-#include <vector>
-
 #include <fcntl.h>
+#include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
+#include "archive/unpack.h"
+#include "catalogue/records.h"
 #include "output/cconsole.h"
 #include "output/output.h"
-#include "platform/platform.h"
-#include "catalogue/records.h"
 #include "output/text_reports.h"
+#include "platform/platform.h"
 #include "search/search.h"
-#include "archive/unpack.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 // first touches of fresh pages, which a new process pays, show in
 // session.py's whole sessions instead.
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,16 +21,15 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
 #include <zlib.h>
 
-#include "output/cconsole.h"
-#include "output/output.h"
-#include "catalogue/records.h"
-#include "output/text_reports.h"
-#include "search/search.h"
 #include "archive/unpack.h"
 #include "archive/ziputil.h"
+#include "catalogue/records.h"
+#include "output/cconsole.h"
+#include "output/output.h"
+#include "output/text_reports.h"
+#include "search/search.h"
 
 #ifndef VELMORA_BENCH_CATALOGUE
 #error "VELMORA_BENCH_CATALOGUE names the catalogue archive to measure"
@@ -44,7 +42,9 @@ const std::string kRare = "\x97\x85\x90\xB6\x96\xE5";
 // "新字新仮名": the spelling of most entries.
 const std::string kCommon = "\x90V\x8E\x9A\x90V\x89\xBC\x96\xBC";
 // "公開": the status of every entry, so every record is a hit.
-const std::string kEvery = "\x8C\xF6\x8A" "J";
+const std::string kEvery =
+    "\x8C\xF6\x8A"
+    "J";
 // "作品著作権フラグ": a label of the extended list, absent from this one.
 const std::string kAbsent = "\x8D\xEC\x95i\x92\x98\x8D\xEC\x8C\xA0\x83t\x83\x89\x83O";
 
@@ -154,8 +154,7 @@ void load(benchmark::State& state) {
 
 void memmem_floor(benchmark::State& state) {
     const std::string& text = catalogue().text;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(memmem(text.data(), text.size(), kAbsent.data(), kAbsent.size()));
+    for (auto _ : state) benchmark::DoNotOptimize(memmem(text.data(), text.size(), kAbsent.data(), kAbsent.size()));
 }
 
 // One keyword's pass as the dialogue makes it, console and transcript both

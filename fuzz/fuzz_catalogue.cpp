@@ -10,9 +10,9 @@
 #include <ctime>
 #include <string>
 
+#include "archive/ziputil.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/records.h"
-#include "archive/ziputil.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "text/cp932.h"
-#include "output/formats.h"
 #include "catalogue/records.h"
+#include "output/formats.h"
+#include "text/cp932.h"
 
 namespace {
 
@@ -45,12 +45,18 @@ std::string json_string(const std::string& s, size_t& at) {
         }
         const char e = s[at++];
         const char* plain = strchr("\"\\/", e);
-        if (plain && e) out += e;
-        else if (e == 'b') out += '\b';
-        else if (e == 'f') out += '\f';
-        else if (e == 'n') out += '\n';
-        else if (e == 'r') out += '\r';
-        else if (e == 't') out += '\t';
+        if (plain && e)
+            out += e;
+        else if (e == 'b')
+            out += '\b';
+        else if (e == 'f')
+            out += '\f';
+        else if (e == 'n')
+            out += '\n';
+        else if (e == 'r')
+            out += '\r';
+        else if (e == 't')
+            out += '\t';
         else {
             check(e == 'u' && at + 4 <= s.size());
             const unsigned long cp = strtoul(s.substr(at, 4).c_str(), nullptr, 16);
@@ -62,7 +68,8 @@ std::string json_string(const std::string& s, size_t& at) {
 }
 
 void check_utf8(const std::string& s) {
-    for (size_t i = 0, len = 0; i < s.size(); i += len) check(utf8::decode(s.data() + i, s.size() - i, len) != cp932::kNone);
+    for (size_t i = 0, len = 0; i < s.size(); i += len)
+        check(utf8::decode(s.data() + i, s.size() - i, len) != cp932::kNone);
 }
 
 void check_json(const std::string& line, const std::vector<std::string>& keys, const data* rec) {
@@ -119,8 +126,10 @@ std::vector<std::string> tsv_fields(const std::string& line) {
     std::vector<std::string> fields(1);
     for (char c : line) {
         check(c != '\r' && c != '\n');
-        if (c == '\t') fields.emplace_back();
-        else fields.back() += c;
+        if (c == '\t')
+            fields.emplace_back();
+        else
+            fields.back() += c;
     }
     return fields;
 }

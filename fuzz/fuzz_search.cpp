@@ -10,15 +10,15 @@
 #include <cstring>
 #include <string>
 
+#include "catalogue/records.h"
 #include "output/cconsole.h"
+#include "output/output.h"
+#include "output/text_reports.h"
+#include "search/loose_index.h"
+#include "search/search.h"
 #include "text/cp932.h"
 #include "text/fold.h"
-#include "search/loose_index.h"
 #include "text/messages.h"
-#include "output/output.h"
-#include "catalogue/records.h"
-#include "output/text_reports.h"
-#include "search/search.h"
 
 namespace {
 
@@ -28,14 +28,16 @@ namespace {
 // line ends and a last line without one.
 const char kText[] =
     "id,name,wid,title,kana,trans,typist,proof,state,date,book,pub,ed1,ed2\r\n"
-    "000001,\"\x8F\xBA\x98\x61\",000010,\"a,b,,c\",\x90V,\"\",x,y,\x8C\xF6\x8AJ,2024-01-02,\"\"\"q\"\"\",p,\"e1\",\"e,2\"\r\n"
+    "000001,\"\x8F\xBA\x98\x61\",000010,\"a,b,,c\",\x90V,\"\",x,y,\x8C\xF6\x8AJ,2024-01-02,\"\"\"q\"\"\",p,\"e1\",\"e,"
+    "2\"\r\n"
     "000002,short,\"open\r\n"
     "\n"
     "000003,\x89\x94\x8F\x89\x94\xC5,,,a,b,c,d,e,f,g,h,i,j,k,l,m,n\n"
     "000004,nul\0hidden,z\r\n"
     ",,,\r\n"
     "000005,\xB1\xB2\xB3,last\r\n"
-    "000006,\x8A\x48\x90\xEC \x97\xB3\x94\x56\x89\xEE,0,\xC4\xDE\xBD\xC4\xB4\xCC\xDE,x,\x83\x7C\x81\x5B \x83\x47\x83\x68,\x82\xA0 \x81\x45\x81\x40\x82\x60\x82\x81";
+    "000006,\x8A\x48\x90\xEC \x97\xB3\x94\x56\x89\xEE,0,\xC4\xDE\xBD\xC4\xB4\xCC\xDE,x,\x83\x7C\x81\x5B "
+    "\x83\x47\x83\x68,\x82\xA0 \x81\x45\x81\x40\x82\x60\x82\x81";
 
 bool is_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 bool is_trail(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
@@ -125,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     int expected = 0;
     for (int32_t l = 0; l < table.n_num; ++l) {
         bool hit = false;
-        for (int j = 0; j < kColumns; ++j) hit |= table.data0[l]->str[j] && plain_occurs(table.data0[l]->str[j], keyword);
+        for (int j = 0; j < kColumns; ++j)
+            hit |= table.data0[l]->str[j] && plain_occurs(table.data0[l]->str[j], keyword);
         expected += hit;
     }
     if (hits != expected) abort();

@@ -10,26 +10,26 @@
 #include <new>
 #include <string>
 
-#include "catalogue/catalogue_file.h"
-#include "catalogue/catalogue_source.h"
-#include "output/cconsole.h"
-#include "catalogue/columns.h"
-#include "session/completion.h"
-#include "session/dialogue.h"
-#include "text/fold.h"
-#include "output/formats.h"
-#include "session/history.h"
-#include "text/messages.h"
 #include "app/options.h"
-#include "output/output.h"
-#include "output/text_reports.h"
-#include "session/pager.h"
-#include "platform/platform.h"
-#include "catalogue/records.h"
-#include "search/search.h"
-#include "archive/unpack.h"
 #include "app/update.h"
 #include "app/usage.h"
+#include "archive/unpack.h"
+#include "catalogue/catalogue_file.h"
+#include "catalogue/catalogue_source.h"
+#include "catalogue/columns.h"
+#include "catalogue/records.h"
+#include "output/cconsole.h"
+#include "output/formats.h"
+#include "output/output.h"
+#include "output/text_reports.h"
+#include "platform/platform.h"
+#include "search/search.h"
+#include "session/completion.h"
+#include "session/dialogue.h"
+#include "session/history.h"
+#include "session/pager.h"
+#include "text/fold.h"
+#include "text/messages.h"
 
 namespace {
 
@@ -120,10 +120,14 @@ bool columns_named(const Options& options, const std::vector<std::string>& label
 std::unique_ptr<Report> hit_report(const Options& options, CConsole& cnsl, Output& console, const data* labels,
                                    bool mark) {
     switch (options.format) {
-    case Format::json: return std::make_unique<JsonReport>(console, options.count);
-    case Format::csv: return std::make_unique<SeparatedReport>(console, Separated::csv, options.count, labels);
-    case Format::tsv: return std::make_unique<SeparatedReport>(console, Separated::tsv, options.count, labels);
-    case Format::text: break;
+        case Format::json:
+            return std::make_unique<JsonReport>(console, options.count);
+        case Format::csv:
+            return std::make_unique<SeparatedReport>(console, Separated::csv, options.count, labels);
+        case Format::tsv:
+            return std::make_unique<SeparatedReport>(console, Separated::tsv, options.count, labels);
+        case Format::text:
+            break;
     }
     // The counts alone, with no header: each keyword, a tab and its count.
     if (options.count) return std::make_unique<SeparatedReport>(console, Separated::tsv, true, labels, false);
@@ -150,16 +154,15 @@ int main(int argc, char** argv) {
     const bool json = for_programs && options.format == Format::json;
     const bool on_terminal = platform::is_terminal(stdout);
     std::unique_ptr<platform::TextSink> sink = json ? nullptr : platform::console_output();
-    const bool converted = !sink && !json &&
-                           (on_terminal || options.utf8 || options.action != Options::Action::dialogue);
-    const platform::Colour colour =
-        for_programs ? platform::Colour::none : platform::stdout_colour(options.colour);
+    const bool converted =
+        !sink && !json && (on_terminal || options.utf8 || options.action != Options::Action::dialogue);
+    const platform::Colour colour = for_programs ? platform::Colour::none : platform::stdout_colour(options.colour);
     platform::restore_colours_on_interrupt(colour);
-    Output console(stdout, colour, on_terminal,
-                   converted ? platform::output_converter(options.utf8 ? platform::Encoding::utf8
-                                                                        : platform::terminal_encoding())
-                             : nullptr,
-                   std::move(sink));
+    Output console(
+        stdout, colour, on_terminal,
+        converted ? platform::output_converter(options.utf8 ? platform::Encoding::utf8 : platform::terminal_encoding())
+                  : nullptr,
+        std::move(sink));
     // JSON Lines and TSV end their lines in LF alone, CSV in CR LF as its
     // standard has it.
     if (for_programs && options.format != Format::csv) console.plain_line_feeds();
@@ -228,8 +231,8 @@ int main(int argc, char** argv) {
         const bool logging = !options.no_log && (!options.log_file.empty() || !for_programs);
         FILE* fr = logging ? platform::create_file(log_name) : nullptr;
         if (logging && !fr) {
-            fprintf(stderr, "velmora: cannot create %s (%s); the keywords and hits are not logged\n",
-                    log_name.c_str(), strerror(errno));
+            fprintf(stderr, "velmora: cannot create %s (%s); the keywords and hits are not logged\n", log_name.c_str(),
+                    strerror(errno));
             status = 1;
         }
         Output transcript(fr, platform::Colour::none, false);
@@ -238,9 +241,9 @@ int main(int argc, char** argv) {
         if (options.keywords.empty() && on_terminal && platform::is_terminal(stdin)) {
             if (!keyboard) keyboard = line_editor(options, typed_as);
             if (!for_programs)
-                pager = std::make_unique<Pager>(pager_command(options.pager, getenv("VELMORA_PAGER"), getenv("PAGER")),
-                                                colour,
-                                                options.utf8 ? platform::Encoding::utf8 : platform::terminal_encoding());
+                pager = std::make_unique<Pager>(
+                    pager_command(options.pager, getenv("VELMORA_PAGER"), getenv("PAGER")), colour,
+                    options.utf8 ? platform::Encoding::utf8 : platform::terminal_encoding());
         }
         // Bytes from a pipe or a file that might have been meant as UTF-8.
         const bool utf8_hint = !options.utf8 && !platform::is_terminal(stdin);
@@ -251,11 +254,16 @@ int main(int argc, char** argv) {
         std::unique_ptr<Report> shown = hit_report(options, cnsl, console, table.data0[0], mark);
         TranscriptReport logged(transcript);
         const SearchIndex index(table);
-        const Session session{index,   shape,
-                              *shown,  fr ? &logged : nullptr,
-                              console, fr ? &transcript : nullptr,
+        const Session session{index,
+                              shape,
+                              *shown,
+                              fr ? &logged : nullptr,
+                              console,
+                              fr ? &transcript : nullptr,
                               {typed.get(), typed_as, utf8_hint},
-                              !for_programs, pager.get(), options.all};
+                              !for_programs,
+                              pager.get(),
+                              options.all};
         try {
             if (options.keywords.empty())
                 run_dialogue(reader, session);

@@ -3,7 +3,6 @@
 // no CP932 character show as a mark without stopping the text.  And typed
 // text on its way to CP932: each character the conversion lacks is counted.
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -21,12 +20,12 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"character whole", {"\x93\xC7"}, "\xE8\xAA\xAD"},                           // 読
+    {"character whole", {"\x93\xC7"}, "\xE8\xAA\xAD"},  // 読
     {"character split between flushes", {"\x93", "\xC7"}, "\xE8\xAA\xAD"},
     {"split after a finished character", {"\x82\xA0\x93", "\xC7"}, "\xE3\x81\x82\xE8\xAA\xAD"},
-    {"0x5C as a trail byte", {"\x95", "\\"}, "\xE8\xA1\xA8"},                    // 表
+    {"0x5C as a trail byte", {"\x95", "\\"}, "\xE8\xA1\xA8"},  // 表
     {"0x5C alone", {"\\"}, "\\"},
-    {"wave dash", {"\x81\x60"}, "\xEF\xBD\x9E"},                                  // U+FF5E
+    {"wave dash", {"\x81\x60"}, "\xEF\xBD\x9E"},  // U+FF5E
     {"half-width katakana", {"\xB1\xDF"}, "\xEF\xBD\xB1\xEF\xBE\x9F"},
     {"unassigned double-byte code", {"\x85\x40"}, kMark + "@"},
     {"lead byte before a line end", {"\x93\n"}, kMark + "\r\n"},
@@ -37,10 +36,13 @@ const Case kCases[] = {
 const std::string kGeta = "\xA2\xAE";  // EUC-JP has no U+FFFD
 
 const Case kEucJpCases[] = {
-    {"character whole", {"\x82\xA0"}, "\xA4\xA2"},                     // あ
+    {"character whole", {"\x82\xA0"}, "\xA4\xA2"},  // あ
     {"character split between flushes", {"\x82", "\xA0"}, "\xA4\xA2"},
     {"half-width katakana", {"\xB1"}, "\x8E\xB1"},
-    {"a character EUC-JP lacks is one mark", {"\x87\x40" "A"}, kGeta + "A"},  // ①
+    {"a character EUC-JP lacks is one mark",
+     {"\x87\x40"
+      "A"},
+     kGeta + "A"},  // ①
     {"unassigned double-byte code", {"\x85\x40"}, kGeta + "@"},
     {"lead byte at the very end", {"A\x93"}, "A" + kGeta},
 };
@@ -82,7 +84,10 @@ const TypedCase kTyped[] = {
     {"full-width tilde", platform::Encoding::utf8, "\xEF\xBD\x9E", "\x81\x60", 0},
     {"a character CP932 lacks is one mark", platform::Encoding::utf8, "caf\xC3\xA9", "caf?", 1},  // é
     {"outside the 16-bit plane", platform::Encoding::utf8, "\xF0\x9F\x98\x80", "?", 1},
-    {"a byte that starts no character", platform::Encoding::utf8, "a\xFF" "b", "a?b", 1},
+    {"a byte that starts no character", platform::Encoding::utf8,
+     "a\xFF"
+     "b",
+     "a?b", 1},
     {"a character cut short", platform::Encoding::utf8, "\xE6\x9C", "??", 2},
     {"EUC-JP", platform::Encoding::eucjp, "\xC0\xC4\xB6\xF5", "\x90\xC2\x8B\xF3", 0},
     {"EUC-JP from JIS X 0212", platform::Encoding::eucjp, "\x8F\xAB\xB1", "?", 1},  // é

@@ -2,13 +2,12 @@
 // table of cases, the label line, both encodings bare and zipped, and
 // which edition a run prefers.
 #include <ctime>
+#include <gtest/gtest.h>
 #include <string>
 
-#include <gtest/gtest.h>
-
+#include "archive/ziputil.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/catalogue_source.h"
-#include "archive/ziputil.h"
 
 namespace {
 

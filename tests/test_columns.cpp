@@ -1,7 +1,6 @@
 // Column names for --in: labels, English names, numbers, and the ones
 // that name nothing.
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -9,9 +8,9 @@
 
 namespace {
 
-const std::vector<std::string> kLabels = {"人物ID", "著者名", "作品ID", "作品名", "仮名遣い種別", "翻訳者名等", "入力者名",
-                                          "校正者名", "状態", "状態の開始日", "底本名", "出版社名", "入力に使用した版",
-                                          "校正に使用した版"};
+const std::vector<std::string> kLabels = {
+    "人物ID",   "著者名", "作品ID",       "作品名", "仮名遣い種別", "翻訳者名等",       "入力者名",
+    "校正者名", "状態",   "状態の開始日", "底本名", "出版社名",     "入力に使用した版", "校正に使用した版"};
 
 struct Case {
     const char* spec;
@@ -50,8 +49,10 @@ TEST(Columns, Names) {
         std::string unknown = "(unset)";
         const bool ok = parse_columns(c.spec, kLabels, columns, unknown);
         EXPECT_EQ(ok, c.columns != 0) << c.spec;
-        if (ok) EXPECT_EQ(columns, c.columns) << c.spec;
-        else EXPECT_EQ(unknown, c.unknown) << c.spec;
+        if (ok)
+            EXPECT_EQ(columns, c.columns) << c.spec;
+        else
+            EXPECT_EQ(unknown, c.unknown) << c.spec;
     }
 }
 

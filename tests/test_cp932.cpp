@@ -1,8 +1,7 @@
 // The CP932 and UTF-8 codec: characters both ways, the bytes that start no
 // character, and every code of the table read back.
-#include <string>
-
 #include <gtest/gtest.h>
+#include <string>
 
 #include "text/cp932.h"
 

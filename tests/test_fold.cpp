@@ -1,7 +1,6 @@
 // The folding of the loose search, as a table of texts that fold alike
 // (each case read in both directions) and of texts that must stay apart.
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 

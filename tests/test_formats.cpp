@@ -1,17 +1,16 @@
 // The encoders of the formats for programs: JSON strings from CP932 bytes
 // of any kind, the keys of a hit object, CSV and TSV fields and lines.
+#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "text/cp932.h"
-#include "output/formats.h"
 #include "app/options.h"
-#include "output/output.h"
 #include "catalogue/records.h"
+#include "output/formats.h"
+#include "output/output.h"
+#include "text/cp932.h"
 
 namespace {
 
@@ -35,22 +34,21 @@ const std::string kBad = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
 INSTANTIATE_TEST_SUITE_P(
     Cp932, JsonStrings,
-    ::testing::Values(
-        Case{"empty", "", "\"\""},
-        Case{"ASCII", "Alice Smith", "\"Alice Smith\""},
-        Case{"quotation mark and reverse solidus", "a\"b\\c", "\"a\\\"b\\\\c\""},
-        Case{"named control characters", "\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
-        Case{"other control characters", std::string("\0\x01\x1F", 3), "\"\\u0000\\u0001\\u001f\""},
-        Case{"DEL needs no escape", "\x7F", "\"\x7F\""},
-        Case{"kana and kanji", "\x8A\xBF\x8E\x9A", "\"\xE6\xBC\xA2\xE5\xAD\x97\""},  // 漢字
-        Case{"a reverse solidus as second byte", "\x95\x5C", "\"\xE8\xA1\xA8\""},     // 表
-        Case{"a quotation mark is never a second byte", "\x81\x22", "\"" + kBad + "\\\"\""},
-        Case{"half-width katakana", "\xB1", "\"\xEF\xBD\xB1\""},                      // ｱ
-        Case{"full-width space", "\x81\x40", "\"\xE3\x80\x80\""},
-        Case{"a first byte at the end", "a\x82", "\"a" + kBad + "\""},
-        Case{"bytes that start no character", "\x80\xA0\xFD\xFE\xFF", "\"" + kBad + kBad + kBad + kBad + kBad + "\""},
-        Case{"a first byte before a line feed", "\x82\n", "\"" + kBad + "\\n\""},
-        Case{"brackets of the screen layout", "\x81y\x81z", "\"\xE3\x80\x90\xE3\x80\x91\""}));
+    ::testing::Values(Case{"empty", "", "\"\""}, Case{"ASCII", "Alice Smith", "\"Alice Smith\""},
+                      Case{"quotation mark and reverse solidus", "a\"b\\c", "\"a\\\"b\\\\c\""},
+                      Case{"named control characters", "\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
+                      Case{"other control characters", std::string("\0\x01\x1F", 3), "\"\\u0000\\u0001\\u001f\""},
+                      Case{"DEL needs no escape", "\x7F", "\"\x7F\""},
+                      Case{"kana and kanji", "\x8A\xBF\x8E\x9A", "\"\xE6\xBC\xA2\xE5\xAD\x97\""},  // 漢字
+                      Case{"a reverse solidus as second byte", "\x95\x5C", "\"\xE8\xA1\xA8\""},    // 表
+                      Case{"a quotation mark is never a second byte", "\x81\x22", "\"" + kBad + "\\\"\""},
+                      Case{"half-width katakana", "\xB1", "\"\xEF\xBD\xB1\""},  // ｱ
+                      Case{"full-width space", "\x81\x40", "\"\xE3\x80\x80\""},
+                      Case{"a first byte at the end", "a\x82", "\"a" + kBad + "\""},
+                      Case{"bytes that start no character", "\x80\xA0\xFD\xFE\xFF",
+                           "\"" + kBad + kBad + kBad + kBad + kBad + "\""},
+                      Case{"a first byte before a line feed", "\x82\n", "\"" + kBad + "\\n\""},
+                      Case{"brackets of the screen layout", "\x81y\x81z", "\"\xE3\x80\x90\xE3\x80\x91\""}));
 
 struct CodePoint {
     char32_t cp;
@@ -59,8 +57,14 @@ struct CodePoint {
 
 TEST(JsonCodePoints, EscapedOrUtf8) {
     const CodePoint cases[] = {
-        {0x22, "\\\""}, {0x5C, "\\\\"}, {0x2F, "/"}, {0x1B, "\\u001b"}, {0xA5, "\xC2\xA5"},
-        {0x3042, "\xE3\x81\x82"}, {0x2028, "\xE2\x80\xA8"}, {0x1F600, "\xF0\x9F\x98\x80"},
+        {0x22, "\\\""},
+        {0x5C, "\\\\"},
+        {0x2F, "/"},
+        {0x1B, "\\u001b"},
+        {0xA5, "\xC2\xA5"},
+        {0x3042, "\xE3\x81\x82"},
+        {0x2028, "\xE2\x80\xA8"},
+        {0x1F600, "\xF0\x9F\x98\x80"},
         {cp932::kNone, kBad},
     };
     for (const CodePoint& c : cases) {
@@ -95,7 +99,11 @@ TEST(JsonStringsOfAnyBytes, AreWellFormed) {
                 }
                 ASSERT_GE(*s, 0x20);
                 ASSERT_NE(*s, '"');
-                int more = *s < 0x80 ? 0 : *s >= 0xC2 && *s <= 0xDF ? 1 : *s >= 0xE0 && *s <= 0xEF ? 2 : *s >= 0xF0 && *s <= 0xF4 ? 3 : -1;
+                int more = *s < 0x80                  ? 0
+                           : *s >= 0xC2 && *s <= 0xDF ? 1
+                           : *s >= 0xE0 && *s <= 0xEF ? 2
+                           : *s >= 0xF0 && *s <= 0xF4 ? 3
+                                                      : -1;
                 ASSERT_GE(more, 0);
                 ASSERT_LE(s + 1 + more, end);
                 for (int k = 1; k <= more; ++k) ASSERT_EQ(s[k] & 0xC0, 0x80);
@@ -131,9 +139,9 @@ TEST(JsonKeys, AreTheLabels) {
 TEST(JsonKeys, MissingEmptyOrRepeatedLabelsTakeTheColumnNumber) {
     Record labels({"keyword", "", "x", "x", "hit", "column7", "q\"", "f", "g", "h", "i", "j", "k\r"}, {6});
     std::vector<std::string> keys = json_keys(&labels.rec);
-    const std::vector<std::string> expected = {
-        "\"column1\"", "\"column2\"", "\"x\"", "\"column4\"", "\"column5\"", "\"column7\"", "\"column7_\"",
-        "\"f\"", "\"g\"", "\"h\"", "\"i\"", "\"j\"", "\"k\\r\"", "\"column14\""};
+    const std::vector<std::string> expected = {"\"column1\"", "\"column2\"",  "\"x\"",    "\"column4\"", "\"column5\"",
+                                               "\"column7\"", "\"column7_\"", "\"f\"",    "\"g\"",       "\"h\"",
+                                               "\"i\"",       "\"j\"",        "\"k\\r\"", "\"column14\""};
     EXPECT_EQ(keys, expected);
 }
 
@@ -170,18 +178,15 @@ TEST_P(Fields, CsvAndTsv) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, Fields,
-    ::testing::Values(
-        FieldCase{"empty", "", "", ""},
-        FieldCase{"plain", "000001", "000001", "000001"},
-        FieldCase{"a blank stays unquoted", "Alice Smith", "Alice Smith", "Alice Smith"},
-        FieldCase{"comma", "Alice, Bob", "\"Alice, Bob\"", "Alice, Bob"},
-        FieldCase{"double quotes doubled", "\"a\"\"b", "\"\"\"a\"\"\"\"b\"", "\"a\"\"b"},
-        FieldCase{"CR", "2003\r", "\"2003\r\"", "2003 "},
-        FieldCase{"LF", "a\nb", "\"a\nb\"", "a b"},
-        FieldCase{"tab", "a\tb", "a\tb", "a b"},
-        FieldCase{"a reverse solidus as second byte", "\x95\x5C", "\x95\x5C", "\x95\x5C"},
-        FieldCase{"Shift-JIS passes as it is", "\x89\xC4\x96\xDA,\x81y", "\"\x89\xC4\x96\xDA,\x81y\"",
-                  "\x89\xC4\x96\xDA,\x81y"}));
+    ::testing::Values(FieldCase{"empty", "", "", ""}, FieldCase{"plain", "000001", "000001", "000001"},
+                      FieldCase{"a blank stays unquoted", "Alice Smith", "Alice Smith", "Alice Smith"},
+                      FieldCase{"comma", "Alice, Bob", "\"Alice, Bob\"", "Alice, Bob"},
+                      FieldCase{"double quotes doubled", "\"a\"\"b", "\"\"\"a\"\"\"\"b\"", "\"a\"\"b"},
+                      FieldCase{"CR", "2003\r", "\"2003\r\"", "2003 "}, FieldCase{"LF", "a\nb", "\"a\nb\"", "a b"},
+                      FieldCase{"tab", "a\tb", "a\tb", "a b"},
+                      FieldCase{"a reverse solidus as second byte", "\x95\x5C", "\x95\x5C", "\x95\x5C"},
+                      FieldCase{"Shift-JIS passes as it is", "\x89\xC4\x96\xDA,\x81y", "\"\x89\xC4\x96\xDA,\x81y\"",
+                                "\x89\xC4\x96\xDA,\x81y"}));
 
 TEST(RecordFields, KeywordFirstThenFourteenValues) {
     Record rec({"1", "a,b", "", "x\ty"}, {13});
@@ -231,9 +236,11 @@ TEST_P(Reports, WholeLines) {
         Output out(&mem);
         if (c.format != Format::csv) out.plain_line_feeds();
         std::unique_ptr<Report> report;
-        if (c.format == Format::json) report = std::make_unique<JsonReport>(out, c.count);
-        else report = std::make_unique<SeparatedReport>(out, c.format == Format::csv ? Separated::csv : Separated::tsv,
-                                                        c.count, nullptr, c.format != Format::text);
+        if (c.format == Format::json)
+            report = std::make_unique<JsonReport>(out, c.count);
+        else
+            report = std::make_unique<SeparatedReport>(out, c.format == Format::csv ? Separated::csv : Separated::tsv,
+                                                       c.count, nullptr, c.format != Format::text);
         report_run(*report);
     }
     EXPECT_EQ(mem, c.expected);
@@ -250,8 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, Reports,
     ::testing::Values(
         ReportCase{"json", Format::json, false,
-                   "{\"keyword\":\"k w\",\"hit\":1," + kJsonLabels + "}\n{\"keyword\":\"k w\",\"hit\":2," + kJsonRecord +
-                       "}\n{\"keyword\":\"k w\",\"count\":2}\n{\"keyword\":\"zzz\",\"count\":0}\n"},
+                   "{\"keyword\":\"k w\",\"hit\":1," + kJsonLabels + "}\n{\"keyword\":\"k w\",\"hit\":2," +
+                       kJsonRecord + "}\n{\"keyword\":\"k w\",\"count\":2}\n{\"keyword\":\"zzz\",\"count\":0}\n"},
         ReportCase{"json counts", Format::json, true,
                    "{\"keyword\":\"k w\",\"count\":2}\n{\"keyword\":\"zzz\",\"count\":0}\n"},
         ReportCase{"csv (a header without labels here)", Format::csv, false,

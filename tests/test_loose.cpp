@@ -3,14 +3,13 @@
 // records it must find; then every query again against a plain reading of
 // each record, and the matches a marking report is given.
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "text/cp932.h"
-#include "text/fold.h"
 #include "catalogue/records.h"
 #include "search/search.h"
+#include "text/cp932.h"
+#include "text/fold.h"
 
 namespace {
 
@@ -29,7 +28,7 @@ const char* const kRecords[][4] = {
     {"r1", "芥川 竜之介", "羅生門", ""},
     {"r2", "ポー エドガー・アラン", "黒猫", "佐々木 直次郎"},
     {"r3", "宮澤 賢治", "銀河鐵道の夜", ""},
-    {"r4", "昭和", "ABC", ""},                       // 和 is 0x98 0x61: "a" inside it
+    {"r4", "昭和", "ABC", ""},                          // 和 is 0x98 0x61: "a" inside it
     {"r5", "ﾄﾞｽﾄｴﾌｽｷｰ ﾌｮｰﾄﾞﾙ", "罪と罰", "米川 正夫"},  // half-width katakana
     {"r6", "芥川 龍之介", "河童", ""},
     {"r7", "いすゞ 一", "ＩＤ", ""},
@@ -162,7 +161,8 @@ TEST(Queries, EveryPairAgainstEachRecord) {
                     bool all = true;
                     for (const std::string& k : q.keywords) {
                         bool found = false;
-                        for (int j = 0; j < kColumns; ++j) found |= (columns >> j & 1) && rec->str[j] && occurs(rec->str[j], k);
+                        for (int j = 0; j < kColumns; ++j)
+                            found |= (columns >> j & 1) && rec->str[j] && occurs(rec->str[j], k);
                         all &= found;
                     }
                     if (all) expected.push_back(rec->str[0]);
@@ -224,18 +224,17 @@ TEST(Queries, MatchesGivenToAMarkingReport) {
 
 TEST(StandIn, WhatTheTranscriptHolds) {
     const std::pair<const char*, const char*> cases[] = {
-        {"芥川", "芥川"},
-        {"森鷗外", "森鴎外"},  // 鷗 is not in CP932; its folded form is
-        {"𠮷野", "〓野"},      // nor is 𠮷, and nothing of its class
-        {"ABC", "ABC"},
-        {"ǅ", "〓"},
+        {"芥川", "芥川"}, {"森鷗外", "森鴎外"},  // 鷗 is not in CP932; its folded form is
+        {"𠮷野", "〓野"},                        // nor is 𠮷, and nothing of its class
+        {"ABC", "ABC"},   {"ǅ", "〓"},
     };
     for (const auto& c : cases) EXPECT_EQ(cp932_stand_in(c.first), sj(c.second)) << c.first;
 }
 
 // The transcript's form finds what was typed.
 TEST(StandIn, FoldsAsTyped) {
-    for (const char* k : {"森鷗外", "芥川龍之介", "ＩＤ"}) EXPECT_EQ(fold_cp932(cp932_stand_in(k).data(), cp932_stand_in(k).size()), fold_utf8(k)) << k;
+    for (const char* k : {"森鷗外", "芥川龍之介", "ＩＤ"})
+        EXPECT_EQ(fold_cp932(cp932_stand_in(k).data(), cp932_stand_in(k).size()), fold_utf8(k)) << k;
 }
 
 // CP932 text folds as its UTF-8 form does.

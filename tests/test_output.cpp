@@ -2,16 +2,15 @@
 // colour words, and the keyword reader.
 #include <cerrno>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include "output/cconsole.h"
-#include "session/dialogue.h"
 #include "output/output.h"
+#include "session/dialogue.h"
 
 namespace {
 
@@ -188,18 +187,16 @@ struct ColourCase {
 // 0x07 is the console's ordinary colours; otherwise the console's blue and
 // red bits trade places and the intensity bit picks the bright range.
 const ColourCase kColours[] = {
-    {0xCF, "\x1b[97;101m"},  // H_WHITE on H_RED
-    {0x0D, "\x1b[95;40m"},   // H_PURPLE on L_BLACK
-    {0x07, "\x1b[0m"},       // L_WHITE on L_BLACK
-    {0x70, "\x1b[30;47m"},   // black on white is not the ordinary colours
-    {0x0F, "\x1b[97;40m"},
-    {0x01, "\x1b[34;40m"},  // blue
-    {0x04, "\x1b[31;40m"},  // red
-    {0x06, "\x1b[33;40m"},  // red + green: yellow
-    {0x03, "\x1b[36;40m"},  // blue + green: cyan
-    {0x2F, "\x1b[97;42m"},  // green, in the same place in both
-    {0x9A, "\x1b[92;104m"},
-    {0x00, "\x1b[30;40m"},
+    {0xCF, "\x1b[97;101m"},                         // H_WHITE on H_RED
+    {0x0D, "\x1b[95;40m"},                          // H_PURPLE on L_BLACK
+    {0x07, "\x1b[0m"},                              // L_WHITE on L_BLACK
+    {0x70, "\x1b[30;47m"},                          // black on white is not the ordinary colours
+    {0x0F, "\x1b[97;40m"},  {0x01, "\x1b[34;40m"},  // blue
+    {0x04, "\x1b[31;40m"},                          // red
+    {0x06, "\x1b[33;40m"},                          // red + green: yellow
+    {0x03, "\x1b[36;40m"},                          // blue + green: cyan
+    {0x2F, "\x1b[97;42m"},                          // green, in the same place in both
+    {0x9A, "\x1b[92;104m"}, {0x00, "\x1b[30;40m"},
 };
 
 void PrintTo(const ColourCase& c, std::ostream* os) { *os << "attribute 0x" << std::hex << c.attr << std::dec; }
@@ -234,12 +231,12 @@ struct SetColorCase {
 // The attribute is fg + bg * 16 cut to 16 bits: an addition, not nibbles
 // side by side.
 const SetColorCase kSetColor[] = {
-    {H_WHITE, H_RED, "\x1b[97;101m"},   // 0xCF
-    {H_PURPLE, L_BLACK, "\x1b[95;40m"}, // 0x0D
-    {L_WHITE, L_BLACK, "\x1b[0m"},      // 0x07
-    {0x1F, 0x01, "\x1b[97;42m"},        // 0x2F: 0x1F + 0x10, not 0x1F | 0x10
-    {L_WHITE, 0x1000, "\x1b[0m"},       // 0x07: bg * 16 is cut off
-    {0xFFFF, 0x0001, "\x1b[97;40m"},    // 0x000F
+    {H_WHITE, H_RED, "\x1b[97;101m"},    // 0xCF
+    {H_PURPLE, L_BLACK, "\x1b[95;40m"},  // 0x0D
+    {L_WHITE, L_BLACK, "\x1b[0m"},       // 0x07
+    {0x1F, 0x01, "\x1b[97;42m"},         // 0x2F: 0x1F + 0x10, not 0x1F | 0x10
+    {L_WHITE, 0x1000, "\x1b[0m"},        // 0x07: bg * 16 is cut off
+    {0xFFFF, 0x0001, "\x1b[97;40m"},     // 0x000F
 };
 
 void PrintTo(const SetColorCase& c, std::ostream* os) { *os << "SetColor(" << c.fg << ", " << c.bg << ")"; }
@@ -289,15 +286,22 @@ const KeywordCase kKeywords[] = {
     {"white space only", " \t\r\n\v\f", {}},
     {"one word and a line end", "abc\n", {"abc"}},
     {"input ends inside a word", "abc def", {"abc", "def"}},
-    {"the six white-space bytes separate",
-     "a b\tc\nd\ve\ff\rg",
-     {"a", "b", "c", "d", "e", "f", "g"}},
+    {"the six white-space bytes separate", "a b\tc\nd\ve\ff\rg", {"a", "b", "c", "d", "e", "f", "g"}},
     {"runs of white space", "  a \r\n\t b  \n\n", {"a", "b"}},
     {"the full-width space belongs to the word",
      "\x89\xC4" + kFullWidthSpace + "\x96\xDA " + kFullWidthSpace + "\n",
      {"\x89\xC4" + kFullWidthSpace + "\x96\xDA", kFullWidthSpace}},
-    {"other bytes are no white space", "a\x85" "b\xA0" "c\x1F" "d\x7F" "e",
-     {"a\x85" "b\xA0" "c\x1F" "d\x7F" "e"}},
+    {"other bytes are no white space",
+     "a\x85"
+     "b\xA0"
+     "c\x1F"
+     "d\x7F"
+     "e",
+     {"a\x85"
+      "b\xA0"
+      "c\x1F"
+      "d\x7F"
+      "e"}},
     {"a NUL byte is kept", std::string("a\0b c", 5), {std::string("a\0b", 3), "c"}},
     {"two keywords and end on one line", "abc\t\x8D\xEC end\n", {"abc", "\x8D\xEC", "end"}},
 };
@@ -348,8 +352,10 @@ const EndCase kEnds[] = {
 void PrintTo(const EndCase& c, std::ostream* os) {
     *os << "word";
     for (unsigned char ch : c.word) {
-        if (ch > ' ' && ch < 0x7F) *os << ' ' << ch;
-        else *os << " 0x" << std::hex << static_cast<int>(ch) << std::dec;
+        if (ch > ' ' && ch < 0x7F)
+            *os << ' ' << ch;
+        else
+            *os << " 0x" << std::hex << static_cast<int>(ch) << std::dec;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
 #include <ostream>
@@ -10,10 +11,8 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "catalogue/records.h"
 #include "archive/unpack.h"
+#include "catalogue/records.h"
 
 namespace {
 
@@ -63,14 +62,15 @@ const std::string kHead = "a,b,c,d,e,f,g,h,i,j,k,l,m,";  // columns 0-12, then c
 const SplitCase kSplitCases[] = {
     {"fourteen plain values, CR LF", kHead + "n\r", kAN, false},
     {"LF-only line: column 13 loses nothing", kHead + "n", kAN, false},
-    {"Shift-JIS bytes pass through, 0x5C trail byte included", "\x95\x5C,\"\x8D\xEC\x95\x69\"," + kHead.substr(4) + "n\r",
-     an_with({{0, "\x95\x5C"}, {1, "\x8D\xEC\x95\x69"}}), false},
+    {"Shift-JIS bytes pass through, 0x5C trail byte included",
+     "\x95\x5C,\"\x8D\xEC\x95\x69\"," + kHead.substr(4) + "n\r", an_with({{0, "\x95\x5C"}, {1, "\x8D\xEC\x95\x69"}}),
+     false},
     {"quoted value with commas is joined, commas restored", "a,\"x,y,z\",c,d,e,f,g,h,i,j,k,l,m,n\r",
      an_with({{1, "x,y,z"}}), true},
     {"a run of commas inside a quoted value gives one comma", "a,\"x,,,y\",c,d,e,f,g,h,i,j,k,l,m,n\r",
      an_with({{1, "x,y"}}), true},
-    {"a comma at the end of a quoted value stays in place", "a,\"x,\",c,d,e,f,g,h,i,j,k,l,m,n\r",
-     an_with({{1, "x,"}}), true},
+    {"a comma at the end of a quoted value stays in place", "a,\"x,\",c,d,e,f,g,h,i,j,k,l,m,n\r", an_with({{1, "x,"}}),
+     true},
     {"doubled quotes keep both bytes", "a,\"say \"\"hi\"\"\",\"\"\"q\"\"\",d,e,f,g,h,i,j,k,l,m,n\r",
      an_with({{1, "say \"\"hi\"\""}, {2, "\"\"q\"\""}}), false},
     {"a lone quote inside a quoted value is a value byte", "a,\"x\"y\",c,d,e,f,g,h,i,j,k,l,m,n\r",
@@ -92,10 +92,14 @@ const SplitCase kSplitCases[] = {
      false},
     {"more than 16 values after a joined value", "\"a,a\"," + kHead.substr(2) + "n,o,p,q\r",
      an_with({{0, "a,a"}, {14, "o"}, {15, "p"}}), true},
-    {"quoted value starting with a comma: empty value, the rest shifts left", "a,\",x\",c,d,e,f,g,h,i,j,k,l,m,n\r",
-     {"a", "", "x\"", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n\r"}, false},
-    {"doubled quote before a comma ends the value there", "a,\"x\"\",y\",c,d,e,f,g,h,i,j,k,l,m,n\r",
-     {"a", "x\"", "y\"", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n\r"}, false},
+    {"quoted value starting with a comma: empty value, the rest shifts left",
+     "a,\",x\",c,d,e,f,g,h,i,j,k,l,m,n\r",
+     {"a", "", "x\"", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n\r"},
+     false},
+    {"doubled quote before a comma ends the value there",
+     "a,\"x\"\",y\",c,d,e,f,g,h,i,j,k,l,m,n\r",
+     {"a", "x\"", "y\"", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n\r"},
+     false},
     {"a quoted value open at the line's end stays as collected", "a,\"b,c\r", {"a", "b,c\r"}, true},
     {"two commas in a row and a leading comma make no value", ",a,,b\r", {"a", "b\r"}, false},
     {"a comma before the CR leaves a lone CR", "a,b,\r", {"a", "b", "\r"}, false},
@@ -195,12 +199,13 @@ TEST(LoadRecords, OpenValueDoesNotCarryOver) {
 }
 
 TEST(LoadRecords, JoinedValuesNameTheirRecords) {
-    Loaded l("p,q\r\n"
-             "a,\"b,c\",d\r\n"
-             "\"e\",f\r\n"
-             "g,\"open\r\n"
-             "h\r\n"
-             "\"1,2\",\"3,4\"\r\n");
+    Loaded l(
+        "p,q\r\n"
+        "a,\"b,c\",d\r\n"
+        "\"e\",f\r\n"
+        "g,\"open\r\n"
+        "h\r\n"
+        "\"1,2\",\"3,4\"\r\n");
     EXPECT_EQ(l.table.joined_value_record, (std::vector<int32_t>{1, 3, 5, 5}));
     EXPECT_EQ(l.slots(5), expect({"1,2", "3,4\"\r"}));
 }
@@ -234,8 +239,10 @@ std::vector<std::vector<std::string>> read_csv(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char ch = text[i];
         if (st == St::quoted) {
-            if (ch == '"') st = St::quote_seen;
-            else value += ch;
+            if (ch == '"')
+                st = St::quote_seen;
+            else
+                value += ch;
             continue;
         }
         if (st == St::quote_seen && ch == '"') {

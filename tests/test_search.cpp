@@ -1,18 +1,17 @@
 // The keyword search over tables where records with values joined outside
 // the text (quoted commas) lie among text hits: every hit comes once, in
 // the order of the catalogue, whichever of the two sources found it.
+#include <gtest/gtest.h>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "output/cconsole.h"
-#include "text/messages.h"
-#include "output/output.h"
 #include "catalogue/records.h"
+#include "output/cconsole.h"
+#include "output/output.h"
 #include "output/text_reports.h"
 #include "search/search.h"
+#include "text/messages.h"
 
 namespace {
 

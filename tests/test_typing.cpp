@@ -2,17 +2,16 @@
 // history is kept and which lines, completion candidates, the pager's
 // command, how many screen rows a report fills, and the options that turn
 // history and the pager off.
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "session/completion.h"
-#include "text/fold.h"
-#include "session/history.h"
 #include "app/options.h"
-#include "session/pager.h"
 #include "catalogue/records.h"
+#include "session/completion.h"
+#include "session/history.h"
+#include "session/pager.h"
+#include "text/fold.h"
 
 namespace {
 
@@ -48,14 +47,14 @@ TEST(History, LinesKept) {
     };
     const Case cases[] = {
         {"\xE8\x8A\xA5\xE5\xB7\x9D", "", true},
-        {"ID", "ID", false},            // the same twice running
+        {"ID", "ID", false},  // the same twice running
         {"ID", "id", true},
         {"ID 1", "ID", true},
         {"", "", false},
-        {" \t ", "ID", false},          // nothing but blanks
-        {"end", "ID", false},           // the end word alone
+        {" \t ", "ID", false},  // nothing but blanks
+        {"end", "ID", false},   // the end word alone
         {" END ", "ID", false},
-        {"end ID", "ID", true},         // more than the end word
+        {"end ID", "ID", true},  // more than the end word
         {"ends", "ID", true},
     };
     for (const Case& c : cases) EXPECT_EQ(c.kept, keeps_line(c.line, c.last)) << '"' << c.line << '"';
@@ -71,9 +70,9 @@ TEST(Pager, CommandChosenFromOptionAndEnvironment) {
         {true, nullptr, nullptr, "less -R"},
         {true, nullptr, "more", "more"},
         {true, "most", "more", "most"},
-        {true, "", "more", ""},        // VELMORA_PAGER empty: none
-        {true, nullptr, "", ""},       // PAGER empty: none, as psql takes it
-        {false, "most", "more", ""},   // --no-pager
+        {true, "", "more", ""},       // VELMORA_PAGER empty: none
+        {true, nullptr, "", ""},      // PAGER empty: none, as psql takes it
+        {false, "most", "more", ""},  // --no-pager
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.command, pager_command(c.wanted, c.velmora_pager, c.pager))
@@ -108,10 +107,11 @@ TEST(Pager, ScreenRows) {
 class Candidates : public ::testing::Test {
 protected:
     void SetUp() override {
-        text_ = "id,author,wid,title,x,x,x,x,x,x,x,x,x,x\n"
-                "1,\"Akutagawa Ryunosuke\",1,\"Rashomon\",x,x,x,x,x,x,x,x,x,x\n"
-                "2,\"Akiyama Aki\",2,\"Akutagawa and others\",x,x,x,x,x,x,x,x,x,x\n"
-                "3,\"Natsume Soseki\",3,\"Kokoro\",x,x,x,x,x,x,x,x,x,x\n";
+        text_ =
+            "id,author,wid,title,x,x,x,x,x,x,x,x,x,x\n"
+            "1,\"Akutagawa Ryunosuke\",1,\"Rashomon\",x,x,x,x,x,x,x,x,x,x\n"
+            "2,\"Akiyama Aki\",2,\"Akutagawa and others\",x,x,x,x,x,x,x,x,x,x\n"
+            "3,\"Natsume Soseki\",3,\"Kokoro\",x,x,x,x,x,x,x,x,x,x\n";
         load_records(text_, table_);
     }
     std::string text_;
@@ -124,8 +124,8 @@ TEST_F(Candidates, WordsOfAuthorsAndTitles) {
     EXPECT_EQ((Words{"Aki", "Akiyama", "Akutagawa"}), all.matching("Ak"));
     EXPECT_EQ((Words{"Akutagawa"}), all.matching("Aku"));  // author and title give it once
     EXPECT_EQ((Words{"Kokoro"}), all.matching("K"));
-    EXPECT_EQ((Words{}), all.matching("x"));                // other columns are not offered
-    EXPECT_EQ((Words{}), all.matching("author"));           // nor the label line
+    EXPECT_EQ((Words{}), all.matching("x"));       // other columns are not offered
+    EXPECT_EQ((Words{}), all.matching("author"));  // nor the label line
     EXPECT_EQ((Words{"Soseki"}), all.matching("Soseki"));
 }
 
@@ -153,12 +153,11 @@ TEST(LooseCandidates, ThroughTheLooseFold) {
     const Completions loose(table, [](const std::string& w) { return fold_cp932(w.data(), w.size()); });
     using Words = std::vector<std::string>;
     const std::string ryunosuke = "\x97\xB3\x94\x56\x89\xEE";  // with the new form of the dragon
-    const std::string karamazov =
-        "\x83\x4A\x83\x89\x83\x7D\x81\x5B\x83\x5D\x83\x74\x82\xCC\x8C\x5A\x92\xED";
-    EXPECT_EQ(Words{ryunosuke}, loose.matching("\x97\xB4\x94\x56"));         // the old form
+    const std::string karamazov = "\x83\x4A\x83\x89\x83\x7D\x81\x5B\x83\x5D\x83\x74\x82\xCC\x8C\x5A\x92\xED";
+    EXPECT_EQ(Words{ryunosuke}, loose.matching("\x97\xB4\x94\x56"));          // the old form
     EXPECT_EQ(Words{karamazov}, loose.matching("\x82\xA9\x82\xE7\x82\xDC"));  // hiragana
     EXPECT_EQ(Words{karamazov}, loose.matching("\xB6\xD7\xCF"));              // half-width katakana
-    EXPECT_EQ(Words{}, Completions(table).matching("\x97\xB4\x94\x56"));     // not without it
+    EXPECT_EQ(Words{}, Completions(table).matching("\x97\xB4\x94\x56"));      // not without it
 }
 
 TEST(TypingOptions, HistoryAndPagerTurnedOff) {
@@ -169,7 +168,7 @@ TEST(TypingOptions, HistoryAndPagerTurnedOff) {
     EXPECT_FALSE(off.history);
     EXPECT_FALSE(off.pager);
     EXPECT_EQ(std::vector<std::string>{"ID"}, off.keywords);
-    EXPECT_FALSE(parse_options({"--no-h"}).history);  // shortened
+    EXPECT_FALSE(parse_options({"--no-h"}).history);                          // shortened
     EXPECT_EQ(Options::Action::usage_error, parse_options({"--no"}).action);  // ambiguous
     EXPECT_EQ(Options::Action::usage_error, parse_options({"--no-pager=1"}).action);
 }

@@ -2,11 +2,10 @@
 // well-formed ones and the ways an archive can break.
 #include <cstring>
 #include <ctime>
+#include <gtest/gtest.h>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 #include <zlib.h>
 
 #include "archive/unpack.h"
@@ -135,7 +134,8 @@ std::vector<UnpackCase> unpack_cases() {
         std::string dense;
         while (dense.size() < (3u << 20)) dense += "000000,\"\x81\x40\",\r\n";
         dense += text;
-        cases.push_back({"text far larger than its data", archive({Entry("list_person_all.csv", dense)}), dense, false});
+        cases.push_back(
+            {"text far larger than its data", archive({Entry("list_person_all.csv", dense)}), dense, false});
     }
     cases.push_back({"uncompressed size zero",
                      archive({with("list_person_all.csv", [](Entry& e) { e.h.uncompsize = 0; })}), "", true});
@@ -145,7 +145,8 @@ std::vector<UnpackCase> unpack_cases() {
     const std::string first = text.substr(0, 5000), second = text.substr(5000);
     const TwoPart two = deflate_two(first, second);
     auto two_part = [&](Entry& e) { e.packed = two.packed; };
-    cases.push_back({"deflate data in two flushed parts", archive({with("list_person_all.csv", two_part)}), text, false});
+    cases.push_back(
+        {"deflate data in two flushed parts", archive({with("list_person_all.csv", two_part)}), text, false});
     cases.push_back({"damaged deflate data: the text before the damage",
                      archive({with("list_person_all.csv",
                                    [&](Entry& e) {
@@ -170,28 +171,30 @@ std::vector<UnpackCase> unpack_cases() {
         b.packed = two.packed.substr(two.flush_at);
         a.sizes();
         b.sizes();
-        cases.push_back({"a stream over two entries: the text of the one that ends it", archive({a, b}), second, false});
+        cases.push_back(
+            {"a stream over two entries: the text of the one that ends it", archive({a, b}), second, false});
     }
 
-    cases.push_back({"data descriptor and zero sizes: no text",
-                     archive({with("list_person_all.csv",
-                                   [](Entry& e) {
-                                       e.h.option = 0x0008;
-                                       std::string descriptor = "PK\x07\x08";
-                                       for (uint32_t v : {e.h.crc, static_cast<uint32_t>(e.packed.size()), e.h.uncompsize})
-                                           for (int i = 0; i < 4; ++i) descriptor += static_cast<char>(v >> (8 * i));
-                                       e.after = e.packed + descriptor;
-                                       e.packed.clear();
-                                       e.h.crc = e.h.uncompsize = 0;
-                                   })}),
-                     "", true});
+    cases.push_back(
+        {"data descriptor and zero sizes: no text",
+         archive({with("list_person_all.csv",
+                       [](Entry& e) {
+                           e.h.option = 0x0008;
+                           std::string descriptor = "PK\x07\x08";
+                           for (uint32_t v : {e.h.crc, static_cast<uint32_t>(e.packed.size()), e.h.uncompsize})
+                               for (int i = 0; i < 4; ++i) descriptor += static_cast<char>(v >> (8 * i));
+                           e.after = e.packed + descriptor;
+                           e.packed.clear();
+                           e.h.crc = e.h.uncompsize = 0;
+                       })}),
+         "", true});
 
     cases.push_back({"empty archive", "", "", true});
     cases.push_back({"not a ZIP archive", "list_person_all.csv is not here\r\n", "", true});
     cases.push_back({"a central directory alone", archive({}), "", true});
 
     const std::string long_csv = "list.csv" + std::string(292, 'x');  // 300 bytes, the extension early
-    const std::string long_late = std::string(296, 'x') + ".csv";   // the extension past byte 259
+    const std::string long_late = std::string(296, 'x') + ".csv";     // the extension past byte 259
     cases.push_back({"300-byte name: the rest is read past", archive({with(long_csv, same)}), text, false});
     cases.push_back({"300-byte name whose extension is cut off", archive({with(long_late, same)}), "", true});
 
@@ -262,11 +265,12 @@ TEST(WholeInflater, OnlyAWholeStreamOfTheExactSize) {
     EXPECT_FALSE(whole_inflater(in, packed.size(), &out[0], text.size() + 1));
     EXPECT_FALSE(whole_inflater(in, packed.size(), &out[0], text.size() - 1));
     EXPECT_FALSE(whole_inflater(in, packed.size() - 1, &out[0], text.size()));
-    EXPECT_FALSE(whole_inflater(reinterpret_cast<const unsigned char*>(two.packed.data()), two.flush_at, &out[0], 3000));
+    EXPECT_FALSE(
+        whole_inflater(reinterpret_cast<const unsigned char*>(two.packed.data()), two.flush_at, &out[0], 3000));
     // Bytes after the stream's end are not its concern.
     const std::string trailed = packed + "PK\x01\x02";
-    EXPECT_TRUE(whole_inflater(reinterpret_cast<const unsigned char*>(trailed.data()), trailed.size(), &out[0],
-                               text.size()));
+    EXPECT_TRUE(
+        whole_inflater(reinterpret_cast<const unsigned char*>(trailed.data()), trailed.size(), &out[0], text.size()));
 }
 
 // ---- The header reader and the writers' field encodings.

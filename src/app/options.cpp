@@ -6,8 +6,23 @@
 
 namespace {
 
-enum class Long { help, version, utf8, colour, loose, in, all, catalogue, update, format, count, log, no_log,
-                  no_history, no_pager };
+enum class Long {
+    help,
+    version,
+    utf8,
+    colour,
+    loose,
+    in,
+    all,
+    catalogue,
+    update,
+    format,
+    count,
+    log,
+    no_log,
+    no_history,
+    no_pager
+};
 
 // Whether a long option takes a value: never, always (after "=" or as the
 // next argument), or only after "=".
@@ -122,77 +137,79 @@ Options parse_options(const std::vector<std::string>& args) {
                 value = args[++i];
             }
             switch (n->option) {
-            case Long::help:
-                o.action = Options::Action::help;
-                return o;
-            case Long::version:
-                o.action = Options::Action::version;
-                return o;
-            case Long::utf8:
-                o.utf8 = true;
-                break;
-            case Long::no_history:
-                o.history = false;
-                break;
-            case Long::no_pager:
-                o.pager = false;
-                break;
-            case Long::colour:
-            case Long::format: {
-                const Choices& c = n->option == Long::colour ? kColourChoices : kFormatChoices;
-                const int k = choice(value, c);
-                if (k < 0)
-                    return failed("invalid argument '" + value + "' for '" + written + "': " + c.said + kTryHelp);
-                if (n->option == Long::colour) o.colour = static_cast<platform::ColourChoice>(k);
-                else o.format = static_cast<Format>(k);
-                break;
-            }
-            case Long::loose:
-                o.loose = true;
-                break;
-            case Long::in:
-                if (value.empty()) return failed("option '" + written + "' needs column names" + kTryHelp);
-                o.in = value;
-                break;
-            case Long::all:
-                o.all = true;
-                break;
-            case Long::catalogue:
-            case Long::log:
-                if (value.empty()) return failed("option '" + written + "' needs a file name" + kTryHelp);
-                (n->option == Long::catalogue ? o.catalogue : o.log_file) = value;
-                break;
-            case Long::update:
-                o.action = Options::Action::update;
-                o.update_url = value;
-                break;
-            case Long::count:
-                o.count = true;
-                break;
-            case Long::no_log:
-                o.no_log = true;
-                break;
+                case Long::help:
+                    o.action = Options::Action::help;
+                    return o;
+                case Long::version:
+                    o.action = Options::Action::version;
+                    return o;
+                case Long::utf8:
+                    o.utf8 = true;
+                    break;
+                case Long::no_history:
+                    o.history = false;
+                    break;
+                case Long::no_pager:
+                    o.pager = false;
+                    break;
+                case Long::colour:
+                case Long::format: {
+                    const Choices& c = n->option == Long::colour ? kColourChoices : kFormatChoices;
+                    const int k = choice(value, c);
+                    if (k < 0)
+                        return failed("invalid argument '" + value + "' for '" + written + "': " + c.said + kTryHelp);
+                    if (n->option == Long::colour)
+                        o.colour = static_cast<platform::ColourChoice>(k);
+                    else
+                        o.format = static_cast<Format>(k);
+                    break;
+                }
+                case Long::loose:
+                    o.loose = true;
+                    break;
+                case Long::in:
+                    if (value.empty()) return failed("option '" + written + "' needs column names" + kTryHelp);
+                    o.in = value;
+                    break;
+                case Long::all:
+                    o.all = true;
+                    break;
+                case Long::catalogue:
+                case Long::log:
+                    if (value.empty()) return failed("option '" + written + "' needs a file name" + kTryHelp);
+                    (n->option == Long::catalogue ? o.catalogue : o.log_file) = value;
+                    break;
+                case Long::update:
+                    o.action = Options::Action::update;
+                    o.update_url = value;
+                    break;
+                case Long::count:
+                    o.count = true;
+                    break;
+                case Long::no_log:
+                    o.no_log = true;
+                    break;
             }
         } else {
             // Short options, alone or bundled; a lone "-" names none.
             if (arg.size() == 1) return failed(std::string("unknown option '-'") + kTryHelp);
             for (size_t k = 1; k < arg.size(); ++k) {
                 switch (arg[k]) {
-                case 'h':
-                    o.action = Options::Action::help;
-                    return o;
-                case 'V':
-                    o.action = Options::Action::version;
-                    return o;
-                case 'u':
-                    o.utf8 = true;
-                    break;
-                default:
-                    // A byte of a multibyte character means nothing alone:
-                    // the whole argument is named.
-                    if (static_cast<unsigned char>(arg[k]) >= 0x80)
-                        return failed("unknown option '" + arg + "'" + kTryHelp);
-                    return failed(std::string("unknown option '-") + arg[k] + "'" + kTryHelp);
+                    case 'h':
+                        o.action = Options::Action::help;
+                        return o;
+                    case 'V':
+                        o.action = Options::Action::version;
+                        return o;
+                    case 'u':
+                        o.utf8 = true;
+                        break;
+                    default:
+                        // A byte of a multibyte character means nothing alone:
+                        // the whole argument is named.
+                        if (static_cast<unsigned char>(arg[k]) >= 0x80)
+                            return failed("unknown option '" + arg + "'" + kTryHelp);
+                        return failed(std::string("unknown option '-") + arg[k] + "'" + kTryHelp);
                 }
             }
         }

@@ -8,13 +8,13 @@
 #include <new>
 #include <vector>
 
-#include "catalogue/catalogue_source.h"
-#include "platform/download.h"
-#include "output/output.h"
-#include "platform/platform.h"
-#include "catalogue/records.h"
 #include "archive/unpack.h"
+#include "catalogue/catalogue_source.h"
 #include "catalogue/edition.h"
+#include "catalogue/records.h"
+#include "output/output.h"
+#include "platform/download.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -82,7 +82,8 @@ std::string shown_path(const std::string& path) {
 
 int fail(const std::string& url, const std::string& why) {
     if (why == "interrupted")
-        fprintf(stderr, "velmora: the update from %s was interrupted; the catalogue in use is unchanged\n", url.c_str());
+        fprintf(stderr, "velmora: the update from %s was interrupted; the catalogue in use is unchanged\n",
+                url.c_str());
     else
         fprintf(stderr, "velmora: the update from %s failed: %s; the catalogue in use is unchanged\n", url.c_str(),
                 why.c_str());

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <new>
-
 #include <zlib.h>
 
 namespace {
@@ -94,7 +93,8 @@ UnpackReport unpack_catalogue(ByteStream& ssin, std::string& ssout, WholeInflate
         return report;
     }
     if (!names_text(name)) {
-        report.problem = std::string("the archive's entry \"") + name + "\" is not a .csv or .txt file; no catalogue was read";
+        report.problem =
+            std::string("the archive's entry \"") + name + "\" is not a .csv or .txt file; no catalogue was read";
         return report;
     }
     // Entries that raw inflate cannot read as they stand: said by their kind,

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <stdexcept>
-
 #include <zlib.h>
 
 size_t ByteStream::read(void* dst, size_t n) {
@@ -68,9 +67,7 @@ bool zip_read_local(ByteStream& ssin, ZipHeader* zipheader) {
     return true;
 }
 
-uint16_t dos_time(const struct tm& t) {
-    return static_cast<uint16_t>(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2);
-}
+uint16_t dos_time(const struct tm& t) { return static_cast<uint16_t>(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2); }
 
 uint16_t dos_date(const struct tm& t) {
     return static_cast<uint16_t>((t.tm_year - 80) << 9 | (t.tm_mon + 1) << 5 | t.tm_mday);
@@ -80,8 +77,7 @@ uint32_t crc32_update(uint32_t crc, const void* bytes, size_t n) {
     return static_cast<uint32_t>(crc32(crc, static_cast<const Bytef*>(bytes), static_cast<uInt>(n)));
 }
 
-void zip_write_local(std::string& out, const ZipHeader& h, const std::string& name,
-                     const std::string& extra) {
+void zip_write_local(std::string& out, const ZipHeader& h, const std::string& name, const std::string& extra) {
     put_le(out, ZIPSIG_CENTDIR, 4);
     put_le(out, h.version, 2);
     put_fixed(out, h);
@@ -91,8 +87,7 @@ void zip_write_local(std::string& out, const ZipHeader& h, const std::string& na
     out += extra;
 }
 
-void zip_write_central(std::string& out, const ZipHeader& h, const std::string& name,
-                       uint32_t local_offset) {
+void zip_write_central(std::string& out, const ZipHeader& h, const std::string& name, uint32_t local_offset) {
     put_le(out, ZIPSIG_CENTRAL, 4);
     put_le(out, 63, 2);  // made by: specification 6.3, MS-DOS
     put_le(out, h.version, 2);
@@ -107,8 +102,7 @@ void zip_write_central(std::string& out, const ZipHeader& h, const std::string& 
     out += name;
 }
 
-void zip_write_end(std::string& out, uint16_t entries, uint32_t central_size,
-                   uint32_t central_offset) {
+void zip_write_end(std::string& out, uint16_t entries, uint32_t central_size, uint32_t central_offset) {
     put_le(out, ZIPSIG_END, 4);
     put_le(out, 0, 2);
     put_le(out, 0, 2);

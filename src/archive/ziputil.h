@@ -25,8 +25,8 @@ struct ZipHeader {
     uint32_t uncompsize;
     uint16_t filenamelen;
     uint16_t extralen;
-    char* filename;          // caller's buffer for the name and a NUL; null: skipped
-    unsigned char* extra;    // caller's buffer for the extra field; null: skipped
+    char* filename;            // caller's buffer for the name and a NUL; null: skipped
+    unsigned char* extra;      // caller's buffer for the extra field; null: skipped
     size_t filename_capacity;  // bytes the filename buffer holds, its NUL included
 };
 
@@ -60,14 +60,11 @@ uint32_t crc32_update(uint32_t crc, const void* bytes, size_t n);
 
 // Appends a local header with the fields of h (signature taken as
 // ZIPSIG_CENTDIR), its name and extra field.
-void zip_write_local(std::string& out, const ZipHeader& h, const std::string& name,
-                     const std::string& extra = "");
+void zip_write_local(std::string& out, const ZipHeader& h, const std::string& name, const std::string& extra = "");
 // Appends a central-directory header for an entry described by h whose
 // local header starts at local_offset.
-void zip_write_central(std::string& out, const ZipHeader& h, const std::string& name,
-                       uint32_t local_offset);
-void zip_write_end(std::string& out, uint16_t entries, uint32_t central_size,
-                   uint32_t central_offset);
+void zip_write_central(std::string& out, const ZipHeader& h, const std::string& name, uint32_t local_offset);
+void zip_write_end(std::string& out, uint16_t entries, uint32_t central_size, uint32_t central_offset);
 
 // Raw deflate at the best compression.
 std::string deflate_raw(const std::string& data);

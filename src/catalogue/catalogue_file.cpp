@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "text/cp932.h"
-#include "text/messages.h"
 #include "archive/unpack.h"
 #include "archive/ziputil.h"
+#include "text/cp932.h"
+#include "text/messages.h"
 
 namespace {
 
@@ -15,10 +15,13 @@ namespace {
 constexpr char kLabels[] =
     "\x90l\x95\xA8ID,\x92\x98\x8E\xD2\x96\xBC,\x8D\xEC\x95iID,\x8D\xEC\x95i\x96\xBC,"
     "\x89\xBC\x96\xBC\x8C\xAD\x82\xA2\x8E\xED\x95\xCA,\x96|\x96\xF3\x8E\xD2\x96\xBC\x93\x99,"
-    "\x93\xFC\x97\xCD\x8E\xD2\x96\xBC,\x8D" "Z\x90\xB3\x8E\xD2\x96\xBC,\x8F\xF3\x91\xD4,"
-    "\x8F\xF3\x91\xD4\x82\xCC\x8A" "J\x8En\x93\xFA,\x92\xEA\x96{\x96\xBC,\x8Fo\x94\xC5\x8E\xD0\x96\xBC,"
+    "\x93\xFC\x97\xCD\x8E\xD2\x96\xBC,\x8D"
+    "Z\x90\xB3\x8E\xD2\x96\xBC,\x8F\xF3\x91\xD4,"
+    "\x8F\xF3\x91\xD4\x82\xCC\x8A"
+    "J\x8En\x93\xFA,\x92\xEA\x96{\x96\xBC,\x8Fo\x94\xC5\x8E\xD0\x96\xBC,"
     "\x93\xFC\x97\xCD\x82\xC9\x8Eg\x97p\x82\xB5\x82\xBD\x94\xC5,"
-    "\x8D" "Z\x90\xB3\x82\xC9\x8Eg\x97p\x82\xB5\x82\xBD\x94\xC5";
+    "\x8D"
+    "Z\x90\xB3\x82\xC9\x8Eg\x97p\x82\xB5\x82\xBD\x94\xC5";
 // "作品ID", the first label of the extended list.
 constexpr char kWorkId[] = "\x8D\xEC\x95iID";
 // "人物ID" in UTF-8: a UTF-8 list that lost its byte-order mark starts so.
@@ -88,8 +91,10 @@ std::string utf8_catalogue_to_cp932(const char* in, size_t n, std::string& out) 
 std::vector<std::string> catalogue_labels() {
     std::vector<std::string> labels(1);
     for (const char* c = kLabels; *c; ++c) {
-        if (*c == ',') labels.emplace_back();
-        else labels.back() += *c;
+        if (*c == ',')
+            labels.emplace_back();
+        else
+            labels.back() += *c;
     }
     return labels;
 }

@@ -71,7 +71,7 @@ CatalogueSource settle_catalogue(const std::string& option) {
         problem = read_catalogue(bytes, downloaded.text, downloaded.edition);
         if (problem.empty()) return downloaded;
     }
-    source.warning = "the downloaded catalogue " + downloaded.path + " cannot be searched (" + problem +
-                     "); the embedded one is";
+    source.warning =
+        "the downloaded catalogue " + downloaded.path + " cannot be searched (" + problem + "); the embedded one is";
     return source;
 }

@@ -3,8 +3,8 @@
 #include <cstring>
 
 const char* const kColumnNames[kColumns] = {
-    "person-id", "author",    "work-id",   "title",         "orthography",  "translator",      "inputter",
-    "proofreader", "status", "status-date", "source", "publisher", "input-edition", "proof-edition",
+    "person-id",   "author", "work-id",     "title",  "orthography", "translator",    "inputter",
+    "proofreader", "status", "status-date", "source", "publisher",   "input-edition", "proof-edition",
 };
 
 namespace {
@@ -26,7 +26,8 @@ int column_of(const std::string& name, const std::vector<std::string>& labels) {
         return n >= 1 && n <= kColumns ? n - 1 : -1;
     }
     for (int j = 0; j < kColumns; ++j)
-        if (same_ascii_ignoring_case(name, kColumnNames[j]) || (j < static_cast<int>(labels.size()) && !name.empty() && name == labels[j]))
+        if (same_ascii_ignoring_case(name, kColumnNames[j]) ||
+            (j < static_cast<int>(labels.size()) && !name.empty() && name == labels[j]))
             return j;
     return -1;
 }
@@ -44,7 +45,8 @@ bool parse_columns(const std::string& spec, const std::vector<std::string>& labe
     size_t from = 0;
     for (;;) {
         const size_t comma = spec.find(',', from);
-        const std::string name = trimmed(spec.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        const std::string name =
+            trimmed(spec.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
         const int j = column_of(name, labels);
         if (j < 0) {
             unknown = name;

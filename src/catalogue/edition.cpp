@@ -14,8 +14,7 @@ std::string edition_text(const Edition& edition, long records) {
     // MS-DOS date and time: years from 1980, seconds in steps of two.
     snprintf(line, sizeof line, "%s, %04d-%02d-%02d %02d:%02d:%02d, %ld records, CRC-32 %08lx", edition.entry.c_str(),
              1980 + (edition.moddate >> 9), (edition.moddate >> 5) & 15, edition.moddate & 31, edition.modtime >> 11,
-             (edition.modtime >> 5) & 63, (edition.modtime & 31) * 2, records,
-             static_cast<unsigned long>(edition.crc));
+             (edition.modtime >> 5) & 63, (edition.modtime & 31) * 2, records, static_cast<unsigned long>(edition.crc));
     return line;
 }
 

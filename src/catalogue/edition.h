@@ -8,11 +8,11 @@
 
 // What --version and an update say about an edition.
 struct Edition {
-    std::string entry;   // the archive entry's name; empty for a bare CSV
+    std::string entry;                  // the archive entry's name; empty for a bare CSV
     uint16_t moddate = 0, modtime = 0;  // the entry's MS-DOS date and time
-    uint32_t crc = 0;    // the entry's CRC-32, or the bare file's own
-    bool archived = false;  // from a ZIP archive's local header
-    bool utf8 = false;   // the text came in UTF-8
+    uint32_t crc = 0;                   // the entry's CRC-32, or the bare file's own
+    bool archived = false;              // from a ZIP archive's local header
+    bool utf8 = false;                  // the text came in UTF-8
     // Date and time in one number, for ordering editions; 0 without a header.
     uint32_t stamp() const { return uint32_t(moddate) << 16 | modtime; }
 };
@@ -25,4 +25,3 @@ bool archive_edition(const unsigned char* bytes, size_t size, Edition& edition);
 // of its local header, the records the text gave (the label line among
 // them) and the CRC-32 the header records (a bare file: its own CRC-32).
 std::string edition_text(const Edition& edition, long records);
-

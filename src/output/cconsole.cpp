@@ -7,6 +7,4 @@ CConsole::~CConsole() {
     platform::console_close(hConsole);
 }
 
-void CConsole::SetColor(WORD fg, WORD bg) {
-    out_.colour(static_cast<uint16_t>(fg + bg * 16), hConsole);
-}
+void CConsole::SetColor(WORD fg, WORD bg) { out_.colour(static_cast<uint16_t>(fg + bg * 16), hConsole); }

@@ -25,14 +25,29 @@ void write_line(Output& out, std::string& line) {
 
 void append_json_code_point(std::string& out, char32_t cp) {
     switch (cp) {
-    case '"': out += "\\\""; return;
-    case '\\': out += "\\\\"; return;
-    case '\b': out += "\\b"; return;
-    case '\f': out += "\\f"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
-    default: break;
+        case '"':
+            out += "\\\"";
+            return;
+        case '\\':
+            out += "\\\\";
+            return;
+        case '\b':
+            out += "\\b";
+            return;
+        case '\f':
+            out += "\\f";
+            return;
+        case '\n':
+            out += "\\n";
+            return;
+        case '\r':
+            out += "\\r";
+            return;
+        case '\t':
+            out += "\\t";
+            return;
+        default:
+            break;
     }
     if (cp < 0x20) {
         out += "\\u00";
@@ -78,8 +93,8 @@ std::vector<std::string> json_keys(const data* labels) {
     return keys;
 }
 
-void append_json_hit(std::string& out, const std::vector<std::string>& keys, const std::string& keyword,
-                     int number, const data* rec) {
+void append_json_hit(std::string& out, const std::vector<std::string>& keys, const std::string& keyword, int number,
+                     const data* rec) {
     out += "{\"keyword\":";
     append_json_string(out, keyword);
     out += ",\"hit\":";
@@ -87,8 +102,10 @@ void append_json_hit(std::string& out, const std::vector<std::string>& keys, con
     for (int j = 0; j < kColumns; ++j) {
         out += ',';
         append_json_key(out, keys[j]);
-        if (const char* v = rec->str[j]) append_json_string(out, v, strlen(v));
-        else out += "null";
+        if (const char* v = rec->str[j])
+            append_json_string(out, v, strlen(v));
+        else
+            out += "null";
     }
     out += '}';
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "output/output.h"
 #include "catalogue/records.h"
+#include "output/output.h"
 #include "search/report.h"
 
 // A code point inside a JSON string, in UTF-8: the quotation mark, the
@@ -33,8 +33,8 @@ std::vector<std::string> json_keys(const data* labels);
 // One line of JSON Lines, without its line end.
 //   {"keyword":K,"hit":N,"<label 1>":V1,...,"<label 14>":V14}
 // where a missing value is null.
-void append_json_hit(std::string& out, const std::vector<std::string>& keys, const std::string& keyword,
-                     int number, const data* rec);
+void append_json_hit(std::string& out, const std::vector<std::string>& keys, const std::string& keyword, int number,
+                     const data* rec);
 //   {"keyword":K,"count":N}
 void append_json_count(std::string& out, const std::string& keyword, int hits);
 

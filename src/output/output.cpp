@@ -7,10 +7,14 @@ namespace {
 constexpr size_t kBlock = 1 << 16;
 }
 
-Output::Output(FILE* f, platform::Colour colour, bool immediate,
-               std::unique_ptr<platform::TextConverter> converter, std::unique_ptr<platform::TextSink> sink)
-    : file_(sink ? nullptr : f), mem_(nullptr), colour_(colour), immediate_(immediate),
-      converter_(std::move(converter)), sink_(std::move(sink)) {
+Output::Output(FILE* f, platform::Colour colour, bool immediate, std::unique_ptr<platform::TextConverter> converter,
+               std::unique_ptr<platform::TextSink> sink)
+    : file_(sink ? nullptr : f),
+      mem_(nullptr),
+      colour_(colour),
+      immediate_(immediate),
+      converter_(std::move(converter)),
+      sink_(std::move(sink)) {
     buf_.reserve(kBlock * 2);
 }
 
@@ -56,16 +60,16 @@ void Output::number(long n) {
 void Output::colour(uint16_t attr, platform::ConsoleHandle handle) {
     if (diverted_) return diverted_->colour(attr, handle);
     switch (colour_) {
-    case platform::Colour::none:
-        break;
-    case platform::Colour::ansi:
-        write(ansi_sequence(attr));
-        if (immediate_) flush();
-        break;
-    case platform::Colour::native:
-        flush();
-        platform::console_set_attribute(handle, attr);
-        break;
+        case platform::Colour::none:
+            break;
+        case platform::Colour::ansi:
+            write(ansi_sequence(attr));
+            if (immediate_) flush();
+            break;
+        case platform::Colour::native:
+            flush();
+            platform::console_set_attribute(handle, attr);
+            break;
     }
 }
 

@@ -38,9 +38,12 @@ public:
     // without the search for line ends that costs more than the copy.  An
     // immediate output takes it through write, which flushes at a CR.
     void piece(const char* s, size_t n) {
-        if (diverted_) diverted_->piece(s, n);
-        else if (immediate_) write(s, n);
-        else raw(s, n);
+        if (diverted_)
+            diverted_->piece(s, n);
+        else if (immediate_)
+            write(s, n);
+        else
+            raw(s, n);
     }
     void number(long n);
     // From now on each LF goes out as it is: the line end of formats read

@@ -36,8 +36,10 @@ void pair(Output& out, const char* label, const char* value, const std::vector<s
     out.piece(msg::kOpen, 2);
     piece(out, label ? label : "(null)");
     out.piece(msg::kClose, 2);
-    if (value && ranges && !ranges->empty()) value_marked(out, value, *ranges, *marking);
-    else piece(out, value ? value : "(null)");
+    if (value && ranges && !ranges->empty())
+        value_marked(out, value, *ranges, *marking);
+    else
+        piece(out, value ? value : "(null)");
 }
 
 // Columns first..last, label and value; `gap` goes between two pairs.
@@ -64,8 +66,8 @@ void write_count(Output& out, int hits) {
 }
 
 // Line i of a hit: the first starts with the hit number, the second with a space.
-void write_line(Output& out, int i, const Line& line, int ifound, const data* labels, const data* rec,
-                const char* gap, const Marking* marking = nullptr) {
+void write_line(Output& out, int i, const Line& line, int ifound, const data* labels, const data* rec, const char* gap,
+                const Marking* marking = nullptr) {
     if (i == 0) {
         out.write("(");
         out.number(ifound);
@@ -79,8 +81,7 @@ void write_line(Output& out, int i, const Line& line, int ifound, const data* la
 
 // The screen's four lines of a hit, the first in colour; with matches,
 // each shown in a colour of its own.
-void screen_hit(CConsole& cnsl, Output& out, int number, const data* labels, const data* rec,
-                const Matches* matches) {
+void screen_hit(CConsole& cnsl, Output& out, int number, const data* labels, const data* rec, const Matches* matches) {
     static const Matches kNone;
     cnsl.SetColor(H_PURPLE, L_BLACK);
     for (int i = 0; i < 4; ++i) {
@@ -107,8 +108,8 @@ void TranscriptReport::hit(int number, const data* labels, const data* rec) {
 void ScreenReport::count(int hits) { write_count(out_, hits); }
 void TranscriptReport::count(int hits) { write_count(out_, hits); }
 
-int search_and_report(const RecordTable& table, const std::string& keyword, CConsole& cnsl,
-                      Output& console, Output* transcript) {
+int search_and_report(const RecordTable& table, const std::string& keyword, CConsole& cnsl, Output& console,
+                      Output* transcript) {
     ScreenReport screen(cnsl, console);
     std::optional<TranscriptReport> log;
     if (transcript) log.emplace(*transcript);
@@ -117,4 +118,3 @@ int search_and_report(const RecordTable& table, const std::string& keyword, CCon
     query.keywords.push_back(keyword);
     return search(table, query, both);
 }
-

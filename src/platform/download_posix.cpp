@@ -1,16 +1,14 @@
 // libcurl, opened with dlopen when a download is asked for: linked in, it
 // and the dozens of libraries it needs would be mapped and relocated at
 // every start of the program, where nearly every run downloads nothing.
-#include <dlfcn.h>
-#include <strings.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <type_traits>
-
 #include <curl/curl.h>
+#include <dlfcn.h>
+#include <strings.h>
+#include <type_traits>
+#include <unistd.h>
 
 #include "platform/download.h"
 #include "platform/platform.h"
@@ -73,10 +71,10 @@ int progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_
     if (t.progress && now > 0 && now / 1024 != t.shown_kb) {
         t.shown_kb = now / 1024;
         char line[80];
-        const int n = total > 0 ? snprintf(line, sizeof line, "\rdownloading: %lld of %lld KB ",
-                                           static_cast<long long>(now / 1024), static_cast<long long>(total / 1024))
-                                : snprintf(line, sizeof line, "\rdownloading: %lld KB ",
-                                           static_cast<long long>(now / 1024));
+        const int n = total > 0
+                          ? snprintf(line, sizeof line, "\rdownloading: %lld of %lld KB ",
+                                     static_cast<long long>(now / 1024), static_cast<long long>(total / 1024))
+                          : snprintf(line, sizeof line, "\rdownloading: %lld KB ", static_cast<long long>(now / 1024));
         fwrite(line, 1, static_cast<size_t>(n), stderr);
         t.shown = true;
     }

@@ -2,10 +2,10 @@
 // certificate store, and redirections followed (never from HTTPS to HTTP).
 #include <winsock2.h>
 #include <windows.h>
-#include <winhttp.h>
 
 #include <cstdio>
 #include <io.h>
+#include <winhttp.h>
 
 #include "platform/download.h"
 #include "platform/platform.h"
@@ -27,19 +27,28 @@ struct Handle {
 
 std::string why(DWORD err, long stall_seconds) {
     switch (err) {
-    case ERROR_WINHTTP_TIMEOUT:
-    case WSAETIMEDOUT: return "no answer for " + std::to_string(stall_seconds) + " seconds";
-    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE: return "the server's answer is not HTTP";
-    case ERROR_WINHTTP_NAME_NOT_RESOLVED: return "the server's name is not known";
-    case ERROR_WINHTTP_CANNOT_CONNECT: return "cannot connect to the server";
-    case ERROR_WINHTTP_CONNECTION_ERROR: return "the connection to the server was lost";
-    case ERROR_WINHTTP_SECURE_FAILURE: return "the server's certificate is not trusted";
-    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
-        return "no secure connection could be made (the server's certificate may not be trusted)";
-    case ERROR_WINHTTP_UNRECOGNIZED_SCHEME:
-    case ERROR_WINHTTP_INVALID_URL: return "not an http or https address";
-    case ERROR_WINHTTP_REDIRECT_FAILED: return "a redirection the program does not follow";
-    default: return "WinHTTP error " + std::to_string(err);
+        case ERROR_WINHTTP_TIMEOUT:
+        case WSAETIMEDOUT:
+            return "no answer for " + std::to_string(stall_seconds) + " seconds";
+        case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+            return "the server's answer is not HTTP";
+        case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+            return "the server's name is not known";
+        case ERROR_WINHTTP_CANNOT_CONNECT:
+            return "cannot connect to the server";
+        case ERROR_WINHTTP_CONNECTION_ERROR:
+            return "the connection to the server was lost";
+        case ERROR_WINHTTP_SECURE_FAILURE:
+            return "the server's certificate is not trusted";
+        case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+            return "no secure connection could be made (the server's certificate may not be trusted)";
+        case ERROR_WINHTTP_UNRECOGNIZED_SCHEME:
+        case ERROR_WINHTTP_INVALID_URL:
+            return "not an http or https address";
+        case ERROR_WINHTTP_REDIRECT_FAILED:
+            return "a redirection the program does not follow";
+        default:
+            return "WinHTTP error " + std::to_string(err);
     }
 }
 
@@ -59,8 +68,8 @@ std::string download(const std::string& url, std::string& body, const DownloadLi
                               std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
 
     const long s = limits.stall_seconds;
-    Handle session(WinHttpOpen(L"velmora/" VELMORA_VERSION_W, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                               WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+    Handle session(WinHttpOpen(L"velmora/" VELMORA_VERSION_W, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                               WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session.h) return why(GetLastError(), s);
     const int ms = static_cast<int>(s * 1000);
     WinHttpSetTimeouts(session.h, ms, ms, ms, ms);
@@ -107,8 +116,8 @@ std::string download(const std::string& url, std::string& body, const DownloadLi
     }
     if (progress) fputs("\r                                        \r", stderr);
     if (sized && body.size() < length) {
-        const std::string cut = "the transfer was cut short (" + std::to_string(body.size()) + " of " +
-                                std::to_string(length) + " bytes)";
+        const std::string cut =
+            "the transfer was cut short (" + std::to_string(body.size()) + " of " + std::to_string(length) + " bytes)";
         body.clear();
         return cut;
     }

@@ -42,7 +42,7 @@ void restore_modes_and_pass_on(int sig) {
 class SignalsHeld {
 public:
     SignalsHeld() {
-        struct sigaction on{};
+        struct sigaction on {};
         on.sa_handler = restore_modes_and_pass_on;
         on.sa_flags = SA_NODEFER;
         sigemptyset(&on.sa_mask);
@@ -381,10 +381,9 @@ void LibeditSource::save_history(bool whole) {
 
 std::unique_ptr<TextSource> line_editor(LineEditing settings) {
     const char* term = getenv("TERM");
-    struct termios modes{};
+    struct termios modes {};
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || tcgetattr(STDIN_FILENO, &modes) != 0 ||
-        !(modes.c_lflag & ECHO) || !term || !*term || strcmp(term, "dumb") == 0 ||
-        settings.encoding == Encoding::cp932)
+        !(modes.c_lflag & ECHO) || !term || !*term || strcmp(term, "dumb") == 0 || settings.encoding == Encoding::cp932)
         return nullptr;
     locale_t terminal = terminal_locale(settings.encoding);
     locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));

@@ -191,8 +191,7 @@ std::string path_in(const std::string& folder, const char* name);
 // the name always holds either the old file or the new one whole.  Returns
 // "" or why it could not.  `abandon` is asked just before the rename: true
 // leaves the old file in place.
-std::string install_file(const std::string& folder, const char* name, const std::string& bytes,
-                         bool (*abandon)());
+std::string install_file(const std::string& folder, const char* name, const std::string& bytes, bool (*abandon)());
 
 // From now on, SIGINT, SIGTERM and SIGHUP (Windows: a console control
 // event) do not end the program but are noted, for a long task to end
@@ -205,7 +204,7 @@ bool interrupted();
 FILE* create_file(const std::string& name);
 
 using ConsoleHandle = void*;
-ConsoleHandle console_open();                       // standard output's handle
+ConsoleHandle console_open();                                // standard output's handle
 void console_set_attribute(ConsoleHandle h, uint16_t attr);  // Colour::native
 void console_close(ConsoleHandle h);
 

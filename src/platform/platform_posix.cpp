@@ -1,8 +1,6 @@
 // POSIX systems: resources are linked into the executable by the build
 // (see resource_table.h), colours are ANSI escape sequences on a terminal,
 // and a terminal speaks its locale's character set, reached through iconv.
-#include "platform/platform.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -19,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/platform.h"
 #include "platform/resource_table.h"
 
 namespace platform {
@@ -67,8 +66,8 @@ LargeBlock large_blocks[8];  // the program holds two or three at a time
 }  // namespace
 
 void* large_block_alloc(size_t n) {
-    LargeBlock* slot = std::find_if(std::begin(large_blocks), std::end(large_blocks),
-                                    [](const LargeBlock& b) { return !b.at; });
+    LargeBlock* slot =
+        std::find_if(std::begin(large_blocks), std::end(large_blocks), [](const LargeBlock& b) { return !b.at; });
     if (slot == std::end(large_blocks) || n > SIZE_MAX - 2 * kLargePage) return nullptr;
     // Whole large pages: a large page is resident whole, however little of
     // it is used, but its one fault replaces hundreds.
@@ -102,8 +101,7 @@ Colour stdout_colour(ColourChoice choice) {
     if (choice != ColourChoice::automatic) return choice == ColourChoice::always ? Colour::ansi : Colour::none;
     const char* no_colour = getenv("NO_COLOR");
     const char* term = getenv("TERM");
-    if (!is_terminal(stdout) || (no_colour && *no_colour) || (term && strcmp(term, "dumb") == 0))
-        return Colour::none;
+    if (!is_terminal(stdout) || (no_colour && *no_colour) || (term && strcmp(term, "dumb") == 0)) return Colour::none;
     return Colour::ansi;
 }
 
@@ -262,7 +260,7 @@ std::unique_ptr<TextSink> console_output() { return nullptr; }
 std::unique_ptr<TextSource> console_input() { return nullptr; }
 
 ScreenSize screen_size() {
-    struct winsize size{};
+    struct winsize size {};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return {};
     return {size.ws_row, size.ws_col};
 }
@@ -295,7 +293,7 @@ FILE* start_pager(const std::string& command) {
         return nullptr;
     }
     pager_pid = pid;
-    struct sigaction ignore{};
+    struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGINT, &ignore, &interrupt_before_pager);
     return in;
@@ -304,8 +302,7 @@ FILE* start_pager(const std::string& command) {
 bool finish_pager(FILE* pager) {
     fclose(pager);
     int status = 0;
-    while (waitpid(pager_pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pager_pid, &status, 0) < 0 && errno == EINTR) {}
     pager_pid = -1;
     sigaction(SIGINT, &interrupt_before_pager, nullptr);
     // 126 and 127: the shell could not run the command, or found none.
@@ -326,12 +323,12 @@ void reset_and_end(int sig) {
 
 void restore_colours_on_interrupt(Colour colour) {
     if (colour != Colour::ansi) return;
-    struct sigaction on{};
+    struct sigaction on {};
     on.sa_handler = reset_and_end;
     on.sa_flags = SA_RESETHAND | SA_NODEFER;
     sigemptyset(&on.sa_mask);
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction was{};
+        struct sigaction was {};
         // A signal the program was started ignoring (nohup, a background
         // job) stays ignored.
         if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler != SIG_IGN) sigaction(sig, &on, nullptr);
@@ -341,7 +338,7 @@ void restore_colours_on_interrupt(Colour colour) {
 int read_file(const std::string& path, std::string& bytes) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno;
-    struct stat st{};
+    struct stat st {};
     int err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
     if (!err) {
         // The size the system gives, then whatever more comes (a size of 0
@@ -389,15 +386,14 @@ int make_folders(const std::string& folder) {
         const std::string part = folder.substr(0, at);
         if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
     }
-    struct stat st{};
+    struct stat st {};
     if (stat(folder.c_str(), &st) != 0) return errno;
     return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
 }  // namespace
 
-std::string install_file(const std::string& folder, const char* name, const std::string& bytes,
-                         bool (*abandon)()) {
+std::string install_file(const std::string& folder, const char* name, const std::string& bytes, bool (*abandon)()) {
     if (const int err = make_folders(folder)) return system_error("cannot create " + folder, err);
     const std::string path = path_in(folder, name);
     const std::string temp = path + "." + std::to_string(getpid()) + ".part";
@@ -432,11 +428,11 @@ void note_interrupt(int) { interrupt_seen = 1; }
 }  // namespace
 
 void note_interrupts() {
-    struct sigaction on{};
+    struct sigaction on {};
     on.sa_handler = note_interrupt;
     sigemptyset(&on.sa_mask);
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction was{};
+        struct sigaction was {};
         if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler != SIG_IGN) sigaction(sig, &on, nullptr);
     }
 }

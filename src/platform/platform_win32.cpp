@@ -1,8 +1,9 @@
 // Windows: resources come from the executable's own resource section,
 // colours are console attributes set through the standard output handle,
 // and a console is written and read in UTF-16, whatever its code pages.
-#include "platform/platform.h"
 #include "platform/platform_win32.h"
+
+#include <windows.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,8 +11,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 #include <shellapi.h>
+
+#include "platform/platform.h"
 
 namespace platform {
 
@@ -70,9 +72,12 @@ namespace {
 // The code page of an encoding, 0 where this program has no conversion.
 UINT code_page(Encoding e) {
     switch (e) {
-    case Encoding::cp932: return 932;
-    case Encoding::utf8: return CP_UTF8;
-    default: return 0;
+        case Encoding::cp932:
+            return 932;
+        case Encoding::utf8:
+            return CP_UTF8;
+        default:
+            return 0;
     }
 }
 
@@ -115,8 +120,8 @@ private:
         if (n == 0) return true;
         const size_t at = out.size();
         out.resize(at + n);  // never more UTF-16 units than bytes
-        int len = MultiByteToWideChar(cp_, MB_ERR_INVALID_CHARS, in, static_cast<int>(n), &out[at],
-                                      static_cast<int>(n));
+        int len =
+            MultiByteToWideChar(cp_, MB_ERR_INVALID_CHARS, in, static_cast<int>(n), &out[at], static_cast<int>(n));
         out.resize(at + std::max(len, 0));
         return len > 0;
     }
@@ -430,7 +435,9 @@ std::string path_in(const std::string& folder, const char* name) { return folder
 
 namespace {
 
-std::string system_error(const std::string& what, DWORD err) { return what + " (Windows error " + std::to_string(err) + ")"; }
+std::string system_error(const std::string& what, DWORD err) {
+    return what + " (Windows error " + std::to_string(err) + ")";
+}
 
 // The folder and those above it that are missing.
 DWORD make_folders(const std::wstring& folder) {
@@ -446,8 +453,7 @@ DWORD make_folders(const std::wstring& folder) {
 
 }  // namespace
 
-std::string install_file(const std::string& folder, const char* name, const std::string& bytes,
-                         bool (*abandon)()) {
+std::string install_file(const std::string& folder, const char* name, const std::string& bytes, bool (*abandon)()) {
     if (const DWORD err = make_folders(widen(folder))) return system_error("cannot create " + folder, err);
     const std::string path = path_in(folder, name);
     const std::string temp = path + "." + std::to_string(GetCurrentProcessId()) + ".part";

@@ -5,8 +5,8 @@
 #include <memory>
 #include <new>
 
-#include "text/fold.h"
 #include "search/gallop.h"
+#include "text/fold.h"
 
 bool is_name_column(int j) { return j == 1 || (j >= 5 && j <= 7); }
 
@@ -57,4 +57,3 @@ FoldedCatalogue::FoldedCatalogue(const RecordTable& table) {
 size_t FoldedCatalogue::value_at(size_t from, size_t at) const {
     return gallop(start_.data(), start_.size() - 1, from, at);
 }
-

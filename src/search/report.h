@@ -62,4 +62,3 @@ private:
     Report& first_;
     Report* second_;
 };
-

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "text/chars.h"
-#include "text/fold.h"
+#include "platform/platform.h"
 #include "search/gallop.h"
 #include "search/loose_index.h"
-#include "platform/platform.h"
+#include "text/chars.h"
+#include "text/fold.h"
 
 namespace {
-
 
 const void* find(const char* hay, size_t hay_len, const std::string& needle) {
     return platform::find_bytes(hay, hay_len, needle.data(), needle.size());
@@ -112,7 +111,8 @@ struct Needles {
         const std::string& keyword = query.keywords[k];
         if (keyword.find(',') != std::string::npos) {
             const auto& records = table.joined_value_record;
-            for (size_t i = std::lower_bound(records.begin(), records.end(), from) - records.begin(); i < records.size(); ++i)
+            for (size_t i = std::lower_bound(records.begin(), records.end(), from) - records.begin();
+                 i < records.size(); ++i)
                 if (find(table.joined_values[i].data(), table.joined_values[i].size(), keyword)) return records[i];
             return table.n_num;
         }
@@ -156,7 +156,8 @@ struct Needles {
         } else {
             for (const std::string& keyword : query.keywords) {
                 const size_t len = strlen(value);
-                for (size_t at = 0; (at = boundary_match(value, len, keyword, at)) != std::string::npos; at += keyword.size())
+                for (size_t at = 0; (at = boundary_match(value, len, keyword, at)) != std::string::npos;
+                     at += keyword.size())
                     ranges.emplace_back(static_cast<uint32_t>(at), static_cast<uint32_t>(at + keyword.size()));
             }
         }
@@ -164,8 +165,10 @@ struct Needles {
         std::sort(ranges.begin(), ranges.end());
         size_t kept = 0;
         for (const auto& range : ranges) {
-            if (kept && range.first <= ranges[kept - 1].second) ranges[kept - 1].second = std::max(ranges[kept - 1].second, range.second);
-            else ranges[kept++] = range;
+            if (kept && range.first <= ranges[kept - 1].second)
+                ranges[kept - 1].second = std::max(ranges[kept - 1].second, range.second);
+            else
+                ranges[kept++] = range;
         }
         ranges.resize(kept);
     }

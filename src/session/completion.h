@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/platform.h"
 #include "catalogue/records.h"
+#include "platform/platform.h"
 
 // The form text is compared in, CP932 to CP932; null compares it as it is.
 using CompletionFold = std::function<std::string(const std::string&)>;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "session/pager.h"
 #include "text/cp932.h"
 #include "text/fold.h"
 #include "text/messages.h"
-#include "session/pager.h"
 
 namespace {
 // The keyword in CP932, or false (keyword unchanged) if any character of it
@@ -19,9 +19,10 @@ bool to_cp932(platform::TextConverter& typed, std::string& keyword) {
 }
 
 void report_unconvertible(const std::string& keyword, platform::Encoding encoding) {
-    const char* why = encoding == platform::Encoding::utf8 && !utf8::valid(keyword)
-                          ? "\" is not UTF-8 text; it is neither searched nor logged\n"
-                          : "\" has a character that Shift-JIS (CP932) cannot hold; it is neither searched nor logged\n";
+    const char* why =
+        encoding == platform::Encoding::utf8 && !utf8::valid(keyword)
+            ? "\" is not UTF-8 text; it is neither searched nor logged\n"
+            : "\" has a character that Shift-JIS (CP932) cannot hold; it is neither searched nor logged\n";
     platform::write_typed_error("velmora: \"" + keyword + why);
 }
 
@@ -38,7 +39,8 @@ void hint_utf8(const Session& s, const std::string& keyword) {
     const int hits = count_hits(s.index, query);
     // The keyword is UTF-8: a Windows console is shown it as such.
     if (hits > 0)
-        platform::write_typed_error("velmora: \"" + keyword + "\" found nothing as Shift-JIS, but read as UTF-8 it finds " +
+        platform::write_typed_error("velmora: \"" + keyword +
+                                    "\" found nothing as Shift-JIS, but read as UTF-8 it finds " +
                                     std::to_string(hits) + "; give --utf8 (-u) for UTF-8 keywords\n");
 }
 
@@ -90,10 +92,10 @@ void run_query(const std::vector<Keyword>& keywords, const std::string& line, co
         if (s.shape.loose) query.folded.push_back(k.folded);
     }
     log_line(s, line);
-    const int hits = s.pager ? s.pager->report(
-                                   s.console, [&] { return report_hits(s, query); },
-                                   [&] { search(s.index, query, s.shown); })
-                             : report_hits(s, query);
+    const int hits =
+        s.pager ? s.pager->report(
+                      s.console, [&] { return report_hits(s, query); }, [&] { search(s.index, query, s.shown); })
+                : report_hits(s, query);
     // A lone keyword from a pipe, which may have been meant as UTF-8.
     if (hits == 0 && s.typed.utf8_hint && keywords.size() == 1) hint_utf8(s, keywords[0].logged);
 }
@@ -168,6 +170,5 @@ void run_dialogue(KeywordReader& reader, const Session& session) {
 
 void search_keywords(const std::vector<std::string>& args, const Session& session) {
     KeywordReader reader = argument_reader(args);
-    while (take_next(reader, session)) {
-    }
+    while (take_next(reader, session)) {}
 }

@@ -1,10 +1,9 @@
 #include "session/history.h"
 
-#include "text/chars.h"
 #include "session/keywords.h"
+#include "text/chars.h"
 
-std::string history_file(bool wanted, const char* velmora_history, const char* xdg_state_home,
-                         const char* home) {
+std::string history_file(bool wanted, const char* velmora_history, const char* xdg_state_home, const char* home) {
     if (!wanted) return "";
     if (velmora_history) return velmora_history;
     // A relative XDG_STATE_HOME is to be ignored, as the base directory

@@ -67,7 +67,6 @@ private:
 };
 }  // namespace
 
-
 KeywordReader argument_reader(const std::vector<std::string>& args) {
     return KeywordReader(nullptr, std::make_unique<ArgumentText>(args));
 }

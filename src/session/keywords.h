@@ -38,7 +38,6 @@ private:
 // "end" in any ASCII letter case.
 bool is_end(const std::string& keyword);
 
-
 // Keywords given beforehand (command-line arguments), each read as a typed
 // line is, one after another, each ended by a blank: "夏目 漱石" is two
 // keywords and a blank argument none.

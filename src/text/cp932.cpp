@@ -1,8 +1,8 @@
 #include "text/cp932.h"
 
-#include "text/chars.h"
-
 #include <cstdint>
+
+#include "text/chars.h"
 
 namespace cp932_tables {
 extern const uint16_t kDecode[60 * 189];

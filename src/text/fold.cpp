@@ -20,10 +20,10 @@ char32_t fold_char(char32_t c) {
 
 char32_t fold_compose(char32_t base, char32_t mark) {
     const FoldComposition* end = kFoldCompositions + kFoldCompositionCount;
-    const FoldComposition* p =
-        std::lower_bound(kFoldCompositions, end, std::make_pair(base, mark), [](const FoldComposition& f, std::pair<char32_t, char32_t> x) {
-            return f.base < x.first || (f.base == x.first && f.mark < x.second);
-        });
+    const FoldComposition* p = std::lower_bound(kFoldCompositions, end, std::make_pair(base, mark),
+                                                [](const FoldComposition& f, std::pair<char32_t, char32_t> x) {
+                                                    return f.base < x.first || (f.base == x.first && f.mark < x.second);
+                                                });
     return p != end && p->base == base && p->mark == mark ? p->composed : 0;
 }
 
@@ -123,8 +123,10 @@ const std::vector<CodeFold>& code_folds() {
 void fold_cp932(Folder& folder, const char* text, size_t n, uint32_t offset) {
     folder.reserve(3 * n + 4);  // a byte (a half-width letter) folds to at most 3 bytes
     const auto* s = reinterpret_cast<const unsigned char*>(text);
-    if (folder.spans_) folder.put_cp932<true, false>(s, n, offset);
-    else folder.put_cp932<false, false>(s, n, offset);
+    if (folder.spans_)
+        folder.put_cp932<true, false>(s, n, offset);
+    else
+        folder.put_cp932<false, false>(s, n, offset);
 }
 
 void Folder::put_cp932_value(const char* value, size_t most) {

@@ -5,8 +5,8 @@
 // bytes always starts at a character.
 #pragma once
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -22,8 +22,8 @@ char32_t fold_compose(char32_t base, char32_t mark);
 // Where each folded character came from, for showing a match in the
 // text as it was.
 struct FoldSpan {
-    uint32_t folded;        // its first byte in the folded text
-    uint32_t begin, end;    // the source bytes it stands for
+    uint32_t folded;      // its first byte in the folded text
+    uint32_t begin, end;  // the source bytes it stands for
 };
 
 // Appends characters folded to `out`, one source character at a time.
@@ -82,9 +82,9 @@ private:
 
     std::string& out_;
     std::vector<FoldSpan>* spans_;
-    size_t len_;            // what is written of out_
-    char32_t last_ = 0;     // the last folded character, while a mark may still join it
-    size_t last_at_ = 0;    // where it starts in out_
+    size_t len_;          // what is written of out_
+    char32_t last_ = 0;   // the last folded character, while a mark may still join it
+    size_t last_at_ = 0;  // where it starts in out_
 };
 
 // A UTF-8 or CP932 text folded, and where each folded character came
