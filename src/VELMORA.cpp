@@ -54,7 +54,7 @@ void zip_decode(const char* sname, CatalogueSource& source, Output& console) {
     UnpackReport report = unpack_catalogue(ssin, ssout);
     platform::release_resource(res);
     if (report.out_of_memory) out_of_memory(console);
-    if (!report.problem.empty()) fprintf(stderr, "velmora: %s\n", report.problem.c_str());
+    if (!report.problem.empty()) msg::error(report.problem);
 }
 
 void split_records(Output& console) {
@@ -111,7 +111,7 @@ bool columns_named(const Options& options, const std::vector<std::string>& label
         out->finish(converted);
         list.swap(converted);
     }
-    platform::write_typed_error("velmora: --in=" + options.in + " names no column; the columns are " + list + "\n");
+    platform::write_typed_error(msg::error_line("--in=" + options.in + " names no column; the columns are " + list));
     return false;
 }
 
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     platform::init_stdio();
     const Options options = parse_options(platform::arguments(argc, argv));
     if (options.action == Options::Action::usage_error) {
-        fprintf(stderr, "velmora: %s\n", options.error.c_str());
+        msg::error(options.error);
         return 2;
     }
     // A terminal shows and types its own encoding, and so does whoever asks
@@ -178,10 +178,10 @@ int main(int argc, char** argv) {
             out_of_memory(console);
         }
         if (!source.problem.empty()) {
-            fprintf(stderr, "velmora: %s\n", source.problem.c_str());
+            msg::error(source.problem);
             return 1;
         }
-        if (!source.warning.empty()) fprintf(stderr, "velmora: %s\n", source.warning.c_str());
+        if (!source.warning.empty()) msg::error(source.warning);
     }
     if (options.action == Options::Action::help) {
         console.write(kUsage);
@@ -231,8 +231,8 @@ int main(int argc, char** argv) {
         const bool logging = !options.no_log && (!options.log_file.empty() || !for_programs);
         FILE* fr = logging ? platform::create_file(log_name) : nullptr;
         if (logging && !fr) {
-            fprintf(stderr, "velmora: cannot create %s (%s); the keywords and hits are not logged\n", log_name.c_str(),
-                    strerror(errno));
+            msg::error("cannot create " + log_name + " (" + strerror(errno) +
+                       "); the keywords and hits are not logged");
             status = 1;
         }
         Output transcript(fr, platform::Colour::none, false);
@@ -271,16 +271,16 @@ int main(int argc, char** argv) {
                 search_keywords(options.keywords, session);
         } catch (const std::bad_alloc&) {
             // Input with no white space for longer than memory holds (/dev/zero).
-            fprintf(stderr, "velmora: out of memory while reading a keyword; the run ends here\n");
+            msg::error("out of memory while reading a keyword; the run ends here");
             status = 1;
         }
         if (fr && !transcript.close()) {
-            fprintf(stderr, "velmora: %s is incomplete (%s)\n", log_name.c_str(), strerror(transcript.error()));
+            msg::error(log_name + " is incomplete (" + strerror(transcript.error()) + ")");
             status = 1;
         }
     }
     if (!console.flush()) {
-        fprintf(stderr, "velmora: standard output could not be written (%s)\n", strerror(console.error()));
+        msg::error(std::string("standard output could not be written (") + strerror(console.error()) + ")");
         status = 1;
     }
     return status;

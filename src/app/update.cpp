@@ -15,12 +15,12 @@
 #include "output/output.h"
 #include "platform/download.h"
 #include "platform/platform.h"
+#include "text/messages.h"
 
 namespace {
 
 constexpr long kStallSeconds = 30;
 constexpr size_t kMaxBytes = size_t(256) << 20;  // the library's archive is about a megabyte
-constexpr int kWorkIdColumn = 2;
 
 // An edition's record count and its works, by work ID, sorted.
 struct Contents {
@@ -82,11 +82,9 @@ std::string shown_path(const std::string& path) {
 
 int fail(const std::string& url, const std::string& why) {
     if (why == "interrupted")
-        fprintf(stderr, "velmora: the update from %s was interrupted; the catalogue in use is unchanged\n",
-                url.c_str());
+        msg::error("the update from " + url + " was interrupted; the catalogue in use is unchanged");
     else
-        fprintf(stderr, "velmora: the update from %s failed: %s; the catalogue in use is unchanged\n", url.c_str(),
-                why.c_str());
+        msg::error("the update from " + url + " failed: " + why + "; the catalogue in use is unchanged");
     return 1;
 }
 

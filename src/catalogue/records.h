@@ -21,7 +21,25 @@ struct data {
     int32_t len;
 };
 
-constexpr int kColumns = 14;  // the catalogue's columns; slots 14 and 15 take extra values
+// The catalogue's columns, in the order of its lines; slots 14 and 15 of
+// a record take the values of a line with more.
+enum Column : int {
+    kPersonIdColumn,
+    kAuthorColumn,
+    kWorkIdColumn,
+    kTitleColumn,
+    kOrthographyColumn,
+    kTranslatorColumn,
+    kInputterColumn,
+    kProofreaderColumn,
+    kStatusColumn,
+    kStatusDateColumn,
+    kSourceColumn,
+    kPublisherColumn,
+    kInputEditionColumn,
+    kProofEditionColumn,
+    kColumns
+};
 
 struct RecordTable {
     // n_num + 1 slots: the records in the order of the text, then an empty

@@ -8,7 +8,9 @@
 #include "search/gallop.h"
 #include "text/fold.h"
 
-bool is_name_column(int j) { return j == 1 || (j >= 5 && j <= 7); }
+bool is_name_column(int j) {
+    return j == kAuthorColumn || j == kTranslatorColumn || j == kInputterColumn || j == kProofreaderColumn;
+}
 
 void fold_value(Folder& folder, const char* value, size_t len, int column) {
     fold_cp932(folder, value, len);

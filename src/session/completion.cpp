@@ -6,8 +6,6 @@
 #include "text/chars.h"
 
 namespace {
-constexpr int kAuthorColumn = 1;
-constexpr int kTitleColumn = 3;
 
 // Converts all of `text`, or fails: a candidate with a guessed character
 // would complete to something the catalogue does not hold.

@@ -19,11 +19,10 @@ bool to_cp932(platform::TextConverter& typed, std::string& keyword) {
 }
 
 void report_unconvertible(const std::string& keyword, platform::Encoding encoding) {
-    const char* why =
-        encoding == platform::Encoding::utf8 && !utf8::valid(keyword)
-            ? "\" is not UTF-8 text; it is neither searched nor logged\n"
-            : "\" has a character that Shift-JIS (CP932) cannot hold; it is neither searched nor logged\n";
-    platform::write_typed_error("velmora: \"" + keyword + why);
+    const char* why = encoding == platform::Encoding::utf8 && !utf8::valid(keyword)
+                          ? "\" is not UTF-8 text; it is neither searched nor logged"
+                          : "\" has a character that Shift-JIS (CP932) cannot hold; it is neither searched nor logged";
+    platform::write_typed_error(msg::error_line("\"" + keyword + why));
 }
 
 // Read as UTF-8, the keyword would find what its bytes did not.
@@ -39,9 +38,9 @@ void hint_utf8(const Session& s, const std::string& keyword) {
     const int hits = count_hits(s.index, query);
     // The keyword is UTF-8: a Windows console is shown it as such.
     if (hits > 0)
-        platform::write_typed_error("velmora: \"" + keyword +
-                                    "\" found nothing as Shift-JIS, but read as UTF-8 it finds " +
-                                    std::to_string(hits) + "; give --utf8 (-u) for UTF-8 keywords\n");
+        platform::write_typed_error(msg::error_line("\"" + keyword +
+                                                    "\" found nothing as Shift-JIS, but read as UTF-8 it finds " +
+                                                    std::to_string(hits) + "; give --utf8 (-u) for UTF-8 keywords"));
 }
 
 // A keyword as the search takes it: CP932 as logged and, loose, folded.
@@ -70,9 +69,10 @@ Taken prepare(std::string& typed_keyword, const Session& s, Keyword& keyword) {
     keyword.logged = loose_utf8 ? cp932_stand_in(typed_keyword) : typed_keyword;
     keyword.folded = loose_utf8 ? fold_utf8(typed_keyword) : fold_cp932(typed_keyword.data(), typed_keyword.size());
     if (keyword.folded.empty()) {
-        platform::write_typed_error("velmora: \"" + typed_keyword +
-                                    "\" holds only blanks and name separators, which loose matching ignores; it is "
-                                    "neither searched nor logged\n");
+        platform::write_typed_error(
+            msg::error_line("\"" + typed_keyword +
+                            "\" holds only blanks and name separators, which loose matching ignores; it is "
+                            "neither searched nor logged"));
         return Taken::folds_to_nothing;
     }
     return Taken::yes;

@@ -6,6 +6,11 @@
 
 namespace msg {
 
+// A diagnostic as the program writes it to standard error: its name, the
+// text, a line feed.
+inline std::string error_line(const std::string& text) { return "velmora: " + text + "\n"; }
+inline void error(const std::string& text) { fputs(error_line(text).c_str(), stderr); }
+
 // A message line as it is to be written, whatever the text it quotes held
 // (an argument, an archive entry's name): control characters as \xHH, so
 // that it stays one line.
