@@ -68,3 +68,8 @@ set_source_files_properties(src/app/update.cpp PROPERTIES COMPILE_DEFINITIONS
 add_library(velmora_core INTERFACE)
 target_link_libraries(velmora_core INTERFACE velmora_app)
 target_include_directories(velmora_core INTERFACE src)
+
+# The ZIP writer, for the build's archive tool, the tests and the fuzzers:
+# outside the layers, so that the program carries no deflate.
+add_library(velmora_zip_writer STATIC src/archive/zip_writer.cpp)
+target_link_libraries(velmora_zip_writer PUBLIC velmora_core)

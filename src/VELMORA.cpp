@@ -44,15 +44,12 @@ RecordTable table;  // data0 and n_num
 
 // The catalogue's text: a file's is made when the source is settled; the
 // embedded archive is unpacked here.
-void zip_decode(const char* sname, CatalogueSource& source, Output& console) {
+void zip_decode(CatalogueSource& source, Output& console) {
     if (source.from != CatalogueSource::From::embedded) {
         ssout.swap(source.text);
         return;
     }
-    platform::Resource res = platform::find_resource("WAVE", sname);
-    ByteStream ssin{res.bytes, res.size};
-    UnpackReport report = unpack_catalogue(ssin, ssout);
-    platform::release_resource(res);
+    const UnpackReport report = embedded_text(ssout);
     if (report.out_of_memory) out_of_memory(console);
     if (!report.problem.empty()) msg::error(report.problem);
 }
@@ -188,7 +185,7 @@ int main(int argc, char** argv) {
     } else if (options.action == Options::Action::update) {
         status = run_update(options.update_url, console);
     } else if (options.action == Options::Action::version) {
-        zip_decode("list", source, console);
+        zip_decode(source, console);
         split_records(console);
         console.write(version_text(source.edition, table.n_num, source.path));
     } else {
@@ -204,7 +201,7 @@ int main(int argc, char** argv) {
             cnsl.SetColor(H_WHITE, H_RED);
             console.write(msg::kLoading);
         }
-        zip_decode("list", source, console);
+        zip_decode(source, console);
         if (!for_programs) {
             cnsl.SetColor(L_WHITE, L_BLACK);
             console.write(msg::kBlanking);
