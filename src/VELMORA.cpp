@@ -30,6 +30,7 @@
 #include "session/pager.h"
 #include "text/fold.h"
 #include "text/messages.h"
+#include "text/utf8_output.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ bool columns_named(const Options& options, const std::vector<std::string>& label
     std::string unknown;
     if (parse_columns(spec, labels, columns, unknown)) return true;
     std::string list = column_list(labels);
-    if (std::unique_ptr<platform::TextConverter> out = platform::output_converter(encoding)) {
+    if (std::unique_ptr<platform::TextConverter> out = outgoing_converter(encoding)) {
         std::string converted;
         out->convert(list.data(), list.size(), converted);
         out->finish(converted);
@@ -155,11 +156,11 @@ int main(int argc, char** argv) {
         !sink && !json && (on_terminal || options.utf8 || options.action != Options::Action::dialogue);
     const platform::Colour colour = for_programs ? platform::Colour::none : platform::stdout_colour(options.colour);
     platform::restore_colours_on_interrupt(colour);
-    Output console(
-        stdout, colour, on_terminal,
-        converted ? platform::output_converter(options.utf8 ? platform::Encoding::utf8 : platform::terminal_encoding())
-                  : nullptr,
-        std::move(sink));
+    Output console(stdout, colour, on_terminal,
+                   converted
+                       ? outgoing_converter(options.utf8 ? platform::Encoding::utf8 : platform::terminal_encoding())
+                       : nullptr,
+                   std::move(sink));
     // JSON Lines and TSV end their lines in LF alone, CSV in CR LF as its
     // standard has it.
     if (for_programs && options.format != Format::csv) console.plain_line_feeds();
