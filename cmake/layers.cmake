@@ -3,7 +3,7 @@
 # include folder of its own that holds only itself and the layers below, so
 # an include that goes up fails to build: "search/search.h" from text/ finds
 # no such file.
-set(VELMORA_LAYERS platform text archive catalogue search output session app)
+set(VELMORA_LAYERS platform text archive reading catalogue search output session app)
 
 if(WIN32)
   set(platform_sources platform_win32.cpp download_win32.cpp)
@@ -14,11 +14,12 @@ else()
 endif()
 list(APPEND archive_sources ziputil.cpp unpack.cpp)
 set(text_sources cp932.cpp utf8_output.cpp fold.cpp "${VELMORA_CP932_SOURCE}" "${VELMORA_FOLD_SOURCE}")
-set(catalogue_sources records.cpp columns.cpp edition.cpp catalogue_file.cpp catalogue_source.cpp)
+set(reading_sources markup.cpp jisx0213.cpp card_page.cpp xhtml.cpp layout.cpp "${VELMORA_JISX0213_SOURCE}")
+set(catalogue_sources cards.cpp records.cpp columns.cpp edition.cpp catalogue_file.cpp catalogue_source.cpp)
 set(search_sources search.cpp loose_index.cpp)
 set(output_sources output.cpp cconsole.cpp text_reports.cpp formats.cpp)
 set(session_sources keywords.cpp dialogue.cpp pager.cpp history.cpp completion.cpp)
-set(app_sources options.cpp usage.cpp update.cpp "${VELMORA_USAGE_SOURCE}")
+set(app_sources options.cpp usage.cpp update.cpp read.cpp "${VELMORA_USAGE_SOURCE}")
 
 set(below "")
 foreach(layer IN LISTS VELMORA_LAYERS)

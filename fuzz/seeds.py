@@ -8,7 +8,9 @@ fault texts and the catalogues of the fault and end-to-end tests, and so
 does formats; search:
 the keywords those tests type; options: the command lines of the option
 tests, arguments separated by NUL; catalogue: the catalogue files of the
---catalogue tests, each bare (first byte 0) and to be zipped (first byte 1).
+--catalogue tests, each bare (first byte 0) and to be zipped (first byte 1);
+reading: the card pages and XHTML files of the reading tests, each after a
+byte of choices.
 """
 
 import hashlib
@@ -17,13 +19,14 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(HERE, "..", "tests", "faults"), os.path.join(HERE, "..", "tests", "e2e"),
-                os.path.join(HERE, "..", "tests", "catalogue")]
+                os.path.join(HERE, "..", "tests", "catalogue"), os.path.join(HERE, "..", "tests", "reading")]
 
 import archives  # noqa: E402
 import test_catalogue_files  # noqa: E402
 import fixtures  # noqa: E402
 import test_keywords  # noqa: E402
 import test_options  # noqa: E402
+import test_read  # noqa: E402
 import texts  # noqa: E402
 
 
@@ -41,6 +44,8 @@ def corpora():
     files = [data for _, _, data in test_catalogue_files.GOOD]
     files += [data for _, data, _ in test_catalogue_files.BAD if isinstance(data, bytes)]
     yield "catalogue", [b"\0" + f for f in files] + [b"\1" + f for f in files if not f.startswith(b"PK")]
+    pages = [page for page in test_read.FILES.values()]
+    yield "reading", [bytes([choice]) + page for page in pages for choice in (0x01, 0x5E)]
 
 
 def main(outdir: str) -> None:

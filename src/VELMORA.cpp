@@ -8,12 +8,15 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "app/options.h"
+#include "app/read.h"
 #include "app/update.h"
 #include "app/usage.h"
 #include "archive/unpack.h"
+#include "catalogue/cards.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/catalogue_source.h"
 #include "catalogue/columns.h"
@@ -115,21 +118,53 @@ bool columns_named(const Options& options, const std::vector<std::string>& label
 
 // How hits reach standard output, chosen once: the screen's layout, or a
 // format for programs.
+// `cards`: each hit's card, for the formats and the screen's hyperlinks;
+// null where neither is wanted.
 std::unique_ptr<Report> hit_report(const Options& options, CConsole& cnsl, Output& console, const data* labels,
-                                   bool mark) {
+                                   bool mark, const CardIndex* cards) {
     switch (options.format) {
         case Format::json:
-            return std::make_unique<JsonReport>(console, options.count);
+            return std::make_unique<JsonReport>(console, options.count, cards);
         case Format::csv:
-            return std::make_unique<SeparatedReport>(console, Separated::csv, options.count, labels);
+            return std::make_unique<SeparatedReport>(console, Separated::csv, options.count, labels, true, cards);
         case Format::tsv:
-            return std::make_unique<SeparatedReport>(console, Separated::tsv, options.count, labels);
+            return std::make_unique<SeparatedReport>(console, Separated::tsv, options.count, labels, true, cards);
         case Format::text:
             break;
     }
     // The counts alone, with no header: each keyword, a tab and its count.
     if (options.count) return std::make_unique<SeparatedReport>(console, Separated::tsv, true, labels, false);
-    return std::make_unique<ScreenReport>(cnsl, console, mark);
+    return std::make_unique<ScreenReport>(cnsl, console, mark, cards);
+}
+
+// Whether titles on the screen are hyperlinks: as asked, "auto" on a terminal.
+bool hyperlinks(const Options& options, bool on_terminal) {
+    switch (options.hyperlink) {
+        case platform::ColourChoice::automatic:
+            return on_terminal;
+        case platform::ColourChoice::always:
+            return true;
+        case platform::ColourChoice::never:
+            break;
+    }
+    return false;
+}
+
+// How --read shows the text: on a terminal, rows of its width in its
+// encoding, emphasis where it has colour, the pager; elsewhere the
+// source's lines in UTF-8.
+ReadSettings read_settings(const Options& options, bool on_terminal, platform::Colour colour, bool utf8) {
+    ReadSettings settings;
+    settings.ruby = options.ruby;
+    settings.utf8 = utf8;
+    if (!on_terminal) return settings;
+    const platform::ScreenSize screen = platform::screen_size();
+    settings.terminal = true;
+    settings.escapes = colour == platform::Colour::ansi;
+    settings.columns = screen.columns;
+    settings.rows = screen.rows;
+    settings.pager = pager_command(options.pager, getenv("VELMORA_PAGER"), getenv("PAGER"));
+    return settings;
 }
 
 }  // namespace
@@ -152,8 +187,13 @@ int main(int argc, char** argv) {
     const bool json = for_programs && options.format == Format::json;
     const bool on_terminal = platform::is_terminal(stdout);
     std::unique_ptr<platform::TextSink> sink = json ? nullptr : platform::console_output();
+    // A work's text is UTF-8 where it can be, in files, pipes and UTF-8
+    // terminals; elsewhere it is CP932 made the terminal's own.
+    const bool reads = options.action == Options::Action::read || options.action == Options::Action::open;
+    const bool utf8_text =
+        reads && !sink && (!on_terminal || platform::terminal_encoding() == platform::Encoding::utf8);
     const bool converted =
-        !sink && !json && (on_terminal || options.utf8 || options.action != Options::Action::dialogue);
+        !sink && !json && !utf8_text && (on_terminal || options.utf8 || options.action != Options::Action::dialogue);
     const platform::Colour colour = for_programs ? platform::Colour::none : platform::stdout_colour(options.colour);
     platform::restore_colours_on_interrupt(colour);
     Output console(stdout, colour, on_terminal,
@@ -163,13 +203,13 @@ int main(int argc, char** argv) {
                    std::move(sink));
     // JSON Lines and TSV end their lines in LF alone, CSV in CR LF as its
     // standard has it.
-    if (for_programs && options.format != Format::csv) console.plain_line_feeds();
+    if ((for_programs && options.format != Format::csv) || reads) console.plain_line_feeds();
     std::unique_ptr<platform::TextSource> keyboard = options.keywords.empty() ? platform::console_input() : nullptr;
     const platform::Encoding typed_as = keyword_encoding(options, keyboard != nullptr);
     std::unique_ptr<platform::TextConverter> typed = platform::input_converter(typed_as);
     int status = 0;
     CatalogueSource source;
-    if (options.action == Options::Action::dialogue || options.action == Options::Action::version) {
+    if (options.action == Options::Action::dialogue || options.action == Options::Action::version || reads) {
         try {
             source = settle_catalogue(options.catalogue);
         } catch (const std::bad_alloc&) {
@@ -185,6 +225,12 @@ int main(int argc, char** argv) {
         console.write(kUsage);
     } else if (options.action == Options::Action::update) {
         status = run_update(options.update_url, console);
+    } else if (reads) {
+        zip_decode("list", source, console);
+        split_records(console);
+        const CardIndex cards(table, library_base(getenv("VELMORA_LIBRARY_URL")));
+        if (options.action == Options::Action::open) return open_work(cards, options.work);
+        status = read_work(cards, options.work, read_settings(options, on_terminal, colour, utf8_text), console);
     } else if (options.action == Options::Action::version) {
         zip_decode(source, console);
         split_records(console);
@@ -249,7 +295,13 @@ int main(int argc, char** argv) {
         // The matches are marked where the screen has colour and the
         // reader asked for more than a plain search.
         const bool mark = colour != platform::Colour::none && (options.loose || !options.in.empty() || options.all);
-        std::unique_ptr<Report> shown = hit_report(options, cnsl, console, table.data0[0], mark);
+        // The cards' index is made only where hits show their cards: a
+        // plain session starts as before.
+        std::optional<CardIndex> cards;
+        if ((for_programs && !options.count) || (!for_programs && hyperlinks(options, on_terminal)))
+            cards.emplace(table, library_base(getenv("VELMORA_LIBRARY_URL")));
+        std::unique_ptr<Report> shown =
+            hit_report(options, cnsl, console, table.data0[0], mark, cards ? &*cards : nullptr);
         TranscriptReport logged(transcript);
         const SearchIndex index(table);
         const Session session{index,

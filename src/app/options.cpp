@@ -21,7 +21,11 @@ enum class Long {
     log,
     no_log,
     no_history,
-    no_pager
+    no_pager,
+    hyperlink,
+    read,
+    open,
+    ruby
 };
 
 // Whether a long option takes a value: never, always (after "=" or as the
@@ -52,6 +56,10 @@ constexpr LongName kLongNames[] = {
     {"no-log", Long::no_log, Value::none},
     {"no-history", Long::no_history, Value::none},
     {"no-pager", Long::no_pager, Value::none},
+    {"hyperlink", Long::hyperlink, Value::optional},
+    {"read", Long::read, Value::required},
+    {"open", Long::open, Value::required},
+    {"ruby", Long::ruby, Value::required},
 };
 
 constexpr char kTryHelp[] = "; try 'velmora --help'";
@@ -83,8 +91,25 @@ struct Choices {
 };
 constexpr const char* kWhen[] = {"auto", "always", "never"};
 constexpr const char* kFormats[] = {"text", "json", "csv", "tsv"};
+constexpr const char* kRubies[] = {"none", "inline"};
 constexpr Choices kColourChoices = {kWhen, 3, "auto, always or never"};
 constexpr Choices kFormatChoices = {kFormats, 4, "text, json, csv or tsv"};
+constexpr Choices kRubyChoices = {kRubies, 2, "inline or none"};
+
+// The choices of an option that has a fixed set of them; null for others.
+const Choices* choices_of(Long option) {
+    switch (option) {
+        case Long::colour:
+        case Long::hyperlink:
+            return &kColourChoices;
+        case Long::format:
+            return &kFormatChoices;
+        case Long::ruby:
+            return &kRubyChoices;
+        default:
+            return nullptr;
+    }
+}
 
 int choice(const std::string& value, const Choices& c) {
     for (size_t i = 0; i < c.n; ++i)
@@ -129,9 +154,7 @@ Options parse_options(const std::vector<std::string>& args) {
                 value = arg.substr(eq + 1);
             } else if (n->value == Value::required) {
                 if (i + 1 == args.size()) {
-                    const Choices* c = n->option == Long::colour   ? &kColourChoices
-                                       : n->option == Long::format ? &kFormatChoices
-                                                                   : nullptr;
+                    const Choices* c = choices_of(n->option);
                     return failed("option '" + written + "' needs " + (c ? c->said : "an argument") + kTryHelp);
                 }
                 value = args[++i];
@@ -153,17 +176,31 @@ Options parse_options(const std::vector<std::string>& args) {
                     o.pager = false;
                     break;
                 case Long::colour:
-                case Long::format: {
-                    const Choices& c = n->option == Long::colour ? kColourChoices : kFormatChoices;
+                case Long::format:
+                case Long::hyperlink:
+                case Long::ruby: {
+                    // A bare --hyperlink is --hyperlink=always, as in ls.
+                    if (n->option == Long::hyperlink && eq == std::string::npos) value = "always";
+                    const Choices& c = *choices_of(n->option);
                     const int k = choice(value, c);
                     if (k < 0)
                         return failed("invalid argument '" + value + "' for '" + written + "': " + c.said + kTryHelp);
                     if (n->option == Long::colour)
                         o.colour = static_cast<platform::ColourChoice>(k);
+                    else if (n->option == Long::hyperlink)
+                        o.hyperlink = static_cast<platform::ColourChoice>(k);
+                    else if (n->option == Long::ruby)
+                        o.ruby = k == 1;
                     else
                         o.format = static_cast<Format>(k);
                     break;
                 }
+                case Long::read:
+                case Long::open:
+                    if (value.empty()) return failed("option '" + written + "' needs a work ID" + kTryHelp);
+                    o.action = n->option == Long::read ? Options::Action::read : Options::Action::open;
+                    o.work = value;
+                    break;
                 case Long::loose:
                     o.loose = true;
                     break;

@@ -12,7 +12,7 @@
 enum class Format { text, json, csv, tsv };
 
 struct Options {
-    enum class Action { dialogue, help, version, update, usage_error };
+    enum class Action { dialogue, help, version, update, read, open, usage_error };
     Action action = Action::dialogue;
     bool utf8 = false;  // keywords and standard output in UTF-8
     platform::ColourChoice colour = platform::ColourChoice::automatic;
@@ -38,6 +38,15 @@ struct Options {
     bool count = false;
     std::string log_file;
     bool no_log = false;
+
+    // Titles on the screen as hyperlinks to their cards: auto (on a
+    // terminal), always or never.
+    platform::ColourChoice hyperlink = platform::ColourChoice::never;
+
+    // --read and --open: the work, as given (its ID, leading zeros or not);
+    // --ruby=none: the text without its readings.
+    std::string work;
+    bool ruby = true;
 
     // Searched in turn instead of the dialogue; as given, in the encoding
     // the arguments came in.

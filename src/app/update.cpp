@@ -64,12 +64,6 @@ std::string archive_problem(const std::string& body) {
     return "the ZIP archive that came (" + std::to_string(body.size()) + " bytes) is cut short";
 }
 
-long stall_seconds() {
-    const char* given = getenv("VELMORA_TIMEOUT");
-    const long seconds = given ? strtol(given, nullptr, 10) : 0;
-    return seconds > 0 ? seconds : kStallSeconds;
-}
-
 // A path in the program's Shift-JIS, to be shown as its text is.
 std::string shown_path(const std::string& path) {
     std::unique_ptr<platform::TextConverter> to_cp932 = platform::input_converter(platform::argument_encoding());
@@ -90,6 +84,12 @@ int fail(const std::string& url, const std::string& why) {
 
 }  // namespace
 
+long download_stall_seconds() {
+    const char* given = getenv("VELMORA_TIMEOUT");
+    const long seconds = given ? strtol(given, nullptr, 10) : 0;
+    return seconds > 0 ? seconds : kStallSeconds;
+}
+
 int run_update(const std::string& given_url, Output& out) {
     const std::string url = given_url.empty() ? VELMORA_CATALOGUE_URL : given_url;
     const std::string folder = platform::data_folder();
@@ -102,7 +102,7 @@ int run_update(const std::string& given_url, Output& out) {
 
         platform::note_interrupts();
         std::string body;
-        std::string why = platform::download(url, body, {stall_seconds(), kMaxBytes});
+        std::string why = platform::download(url, body, {download_stall_seconds(), kMaxBytes});
         if (why.empty()) why = archive_problem(body);
         std::string text;
         Edition edition;

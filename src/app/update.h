@@ -10,3 +10,7 @@ class Output;
 // edition the program had and the one installed; a failure is one line on
 // standard error and changes nothing.  Returns the exit status.
 int run_update(const std::string& url, Output& out);
+
+// How long a download may wait for its next byte: VELMORA_TIMEOUT seconds
+// when set, else 30.
+long download_stall_seconds();

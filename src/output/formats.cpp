@@ -94,7 +94,7 @@ std::vector<std::string> json_keys(const data* labels) {
 }
 
 void append_json_hit(std::string& out, const std::vector<std::string>& keys, const std::string& keyword, int number,
-                     const data* rec) {
+                     const data* rec, const CardIndex* cards) {
     out += "{\"keyword\":";
     append_json_string(out, keyword);
     out += ",\"hit\":";
@@ -106,6 +106,14 @@ void append_json_hit(std::string& out, const std::vector<std::string>& keys, con
             append_json_string(out, v, strlen(v));
         else
             out += "null";
+    }
+    if (cards) {
+        out += ",\"card\":";
+        const std::string url = cards->url(rec);
+        if (url.empty())
+            out += "null";
+        else
+            append_json_string(out, url);
     }
     out += '}';
 }
@@ -136,12 +144,17 @@ void append_field(std::string& out, Separated how, const char* s, size_t n) {
     out += '"';
 }
 
-void append_record_fields(std::string& out, Separated how, const std::string& first, const data* rec) {
+void append_record_fields(std::string& out, Separated how, const std::string& first, const data* rec,
+                          const CardIndex* cards) {
     const char separator = how == Separated::csv ? ',' : '\t';
     append_field(out, how, first);
     for (int j = 0; j < kColumns; ++j) {
         out += separator;
         if (const char* v = rec->str[j]) append_field(out, how, v, strlen(v));
+    }
+    if (cards) {
+        out += separator;
+        append_field(out, how, cards->url(rec));
     }
 }
 
@@ -151,7 +164,7 @@ void JsonReport::hit(int number, const data* labels, const data* rec) {
         keys_ = json_keys(labels);
         keys_of_ = labels;
     }
-    append_json_hit(line_, keys_, keyword_, number, rec);
+    append_json_hit(line_, keys_, keyword_, number, rec, cards_);
     write_line(out_, line_);
 }
 
@@ -160,8 +173,9 @@ void JsonReport::count(int hits) {
     write_line(out_, line_);
 }
 
-SeparatedReport::SeparatedReport(Output& out, Separated how, bool counts_only, const data* labels, bool header)
-    : out_(out), how_(how), counts_only_(counts_only) {
+SeparatedReport::SeparatedReport(Output& out, Separated how, bool counts_only, const data* labels, bool header,
+                                 const CardIndex* cards)
+    : out_(out), how_(how), counts_only_(counts_only), cards_(cards) {
     if (!header) return;
     const char separator = how == Separated::csv ? ',' : '\t';
     line_ = "keyword";
@@ -173,13 +187,17 @@ SeparatedReport::SeparatedReport(Output& out, Separated how, bool counts_only, c
             line_ += separator;
             if (const char* label = labels ? labels->str[j] : nullptr) append_field(line_, how, label, strlen(label));
         }
+        if (cards) {
+            line_ += separator;
+            line_ += kCardLabel;
+        }
     }
     write_line(out_, line_);
 }
 
 void SeparatedReport::hit(int, const data*, const data* rec) {
     if (counts_only_) return;
-    append_record_fields(line_, how_, keyword_, rec);
+    append_record_fields(line_, how_, keyword_, rec, cards_);
     write_line(out_, line_);
 }
 

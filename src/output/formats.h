@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/cards.h"
 #include "catalogue/records.h"
 #include "output/output.h"
 #include "search/report.h"
@@ -31,10 +32,11 @@ inline void append_json_string(std::string& out, const std::string& cp932) {
 std::vector<std::string> json_keys(const data* labels);
 
 // One line of JSON Lines, without its line end.
-//   {"keyword":K,"hit":N,"<label 1>":V1,...,"<label 14>":V14}
-// where a missing value is null.
+//   {"keyword":K,"hit":N,"<label 1>":V1,...,"<label 14>":V14,"card":URL}
+// where a missing value is null; "card" comes with `cards`, null for a
+// record without a work ID.
 void append_json_hit(std::string& out, const std::vector<std::string>& keys, const std::string& keyword, int number,
-                     const data* rec);
+                     const data* rec, const CardIndex* cards = nullptr);
 //   {"keyword":K,"count":N}
 void append_json_count(std::string& out, const std::string& keyword, int hits);
 
@@ -52,18 +54,24 @@ inline void append_field(std::string& out, Separated how, const std::string& s) 
 }
 
 // A line of fields without its line end: `first`, then columns 0 to 13
-// of `rec` (a missing value is an empty field).
-void append_record_fields(std::string& out, Separated how, const std::string& first, const data* rec);
+// of `rec` (a missing value is an empty field), then with `cards` the
+// card's address.
+void append_record_fields(std::string& out, Separated how, const std::string& first, const data* rec,
+                          const CardIndex* cards = nullptr);
+
+// The label of the card's column: "図書カードURL".
+constexpr char kCardLabel[] = "\x90\x7D\x8F\x91\x83J\x81[\x83hURL";
 
 // The reports of these formats.  Each writes whole lines to `out`, whose
 // line ends and encoding the caller has set up; `counts_only` (--count)
-// leaves out the hits.  A query's keyword is the line begin() is given,
+// leaves out the hits; `cards`, where given, adds each hit's card.  A query's keyword is the line begin() is given,
 // so a query of several keywords is one keyword here.
 
 // JSON Lines: a line for each hit, then one for the query's count.
 class JsonReport : public Report {
 public:
-    JsonReport(Output& out, bool counts_only) : out_(out), counts_only_(counts_only) {}
+    JsonReport(Output& out, bool counts_only, const CardIndex* cards = nullptr)
+        : out_(out), counts_only_(counts_only), cards_(cards) {}
     void begin(const std::string& line) override { keyword_ = line; }
     void hit(int number, const data* labels, const data* rec) override;
     void count(int hits) override;
@@ -71,6 +79,7 @@ public:
 private:
     Output& out_;
     bool counts_only_;
+    const CardIndex* cards_;
     std::string keyword_;
     const data* keys_of_ = nullptr;  // the labels `keys_` were made from
     std::vector<std::string> keys_;
@@ -78,12 +87,13 @@ private:
 };
 
 // CSV or TSV: a header line at once (with `header`): "keyword" and the
-// labels, or "keyword" and "count"; then a line for each hit (the keyword,
+// labels (and the card's label), or "keyword" and "count"; then a line for each hit (the keyword,
 // then the 14 values), or for each query's count (the keyword, then the
 // count).
 class SeparatedReport : public Report {
 public:
-    SeparatedReport(Output& out, Separated how, bool counts_only, const data* labels, bool header = true);
+    SeparatedReport(Output& out, Separated how, bool counts_only, const data* labels, bool header = true,
+                    const CardIndex* cards = nullptr);
     void begin(const std::string& line) override { keyword_ = line; }
     void hit(int number, const data* labels, const data* rec) override;
     void count(int hits) override;
@@ -92,6 +102,7 @@ private:
     Output& out_;
     Separated how_;
     bool counts_only_;
+    const CardIndex* cards_;
     std::string keyword_;
     std::string line_;
 };

@@ -32,21 +32,27 @@ void value_marked(Output& out, const char* value, const std::vector<std::pair<ui
     piece(out, value + at);
 }
 
+// `link`, when not empty, makes the value a hyperlink.
 void pair(Output& out, const std::string& label, const char* value,
-          const std::vector<std::pair<uint32_t, uint32_t>>* ranges, const Marking* marking) {
+          const std::vector<std::pair<uint32_t, uint32_t>>* ranges, const Marking* marking, const std::string& link) {
     out.piece(label.data(), label.size());
+    if (!link.empty()) out.write(hyperlink_start(link));
     if (value && ranges && !ranges->empty())
         value_marked(out, value, *ranges, *marking);
     else
         piece(out, value ? value : "(null)");
+    if (!link.empty()) out.write(kHyperlinkEnd);
 }
 
-// Columns first..last, label and value; `gap` goes between two pairs.
+// Columns first..last, label and value; `gap` goes between two pairs.  The
+// title, with `title_link`, is a hyperlink.
 void pairs(Output& out, const std::string* labels, const data* rec, int first, int last, std::string_view gap,
-           const Marking* marking) {
+           const Marking* marking, const std::string& title_link) {
+    static const std::string kNoLink;
     for (int j = first; j <= last; ++j) {
         if (j > first) out.piece(gap.data(), gap.size());
-        pair(out, labels[j], rec->str[j], marking ? &marking->matches.ranges[j] : nullptr, marking);
+        pair(out, labels[j], rec->str[j], marking ? &marking->matches.ranges[j] : nullptr, marking,
+             j == kTitleColumn ? title_link : kNoLink);
     }
 }
 
@@ -66,7 +72,7 @@ void write_count(Output& out, int hits) {
 
 // Line i of a hit: the first starts with the hit number, the second with a space.
 void write_line(Output& out, int i, const Line& line, int ifound, const std::string* labels, const data* rec,
-                std::string_view gap, const Marking* marking = nullptr) {
+                std::string_view gap, const Marking* marking = nullptr, const std::string& title_link = std::string()) {
     if (i == 0) {
         out.write("(");
         out.number(ifound);
@@ -74,19 +80,20 @@ void write_line(Output& out, int i, const Line& line, int ifound, const std::str
     } else if (i == 1) {
         out.write(" ");
     }
-    pairs(out, labels, rec, line.first, line.last, gap, marking);
+    pairs(out, labels, rec, line.first, line.last, gap, marking, title_link);
     if (line.line_end) out.write("\n");
 }
 
 // The screen's four lines of a hit, the first in colour; with matches,
 // each shown in a colour of its own.
 void screen_hit(CConsole& cnsl, Output& out, int number, const std::string* labels, const data* rec,
-                const Matches* matches) {
+                const Matches* matches, const CardIndex* links) {
     static const Matches kNone;
+    const std::string link = links ? links->url(rec) : std::string();
     cnsl.SetColor(H_PURPLE, L_BLACK);
     for (int i = 0; i < 4; ++i) {
         const Marking marking{cnsl, matches ? *matches : kNone, i == 0 ? H_PURPLE : L_WHITE};
-        write_line(out, i, kScreen[i], number, labels, rec, "", matches ? &marking : nullptr);
+        write_line(out, i, kScreen[i], number, labels, rec, "", matches ? &marking : nullptr, link);
         if (i == 0) cnsl.SetColor(L_WHITE, L_BLACK);
     }
 }
@@ -102,12 +109,14 @@ const std::string* BracketedLabels::of(const data* labels) {
     return text_;
 }
 
+std::string hyperlink_start(const std::string& url) { return "\x1b]8;;" + url + "\x1b\\"; }
+
 void ScreenReport::hit(int number, const data* labels, const data* rec) {
-    screen_hit(cnsl_, out_, number, labels_.of(labels), rec, nullptr);
+    screen_hit(cnsl_, out_, number, labels_.of(labels), rec, nullptr, links_);
 }
 
 void ScreenReport::marked_hit(int number, const data* labels, const data* rec, const Matches& matches) {
-    screen_hit(cnsl_, out_, number, labels_.of(labels), rec, mark_ ? &matches : nullptr);
+    screen_hit(cnsl_, out_, number, labels_.of(labels), rec, mark_ ? &matches : nullptr, links_);
 }
 
 void TranscriptReport::hit(int number, const data* labels, const data* rec) {

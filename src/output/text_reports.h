@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "catalogue/cards.h"
 #include "catalogue/records.h"
 #include "output/cconsole.h"
 #include "output/output.h"
@@ -21,10 +22,12 @@ private:
 
 // The screen's layout: three lines a hit, the first in colour, then the
 // hit-count line.  With `mark`, each match is shown in a colour of its
-// own.
+// own; with `links`, each title is a terminal hyperlink (OSC 8) to its
+// work's card.
 class ScreenReport : public Report {
 public:
-    ScreenReport(CConsole& cnsl, Output& out, bool mark = false) : cnsl_(cnsl), out_(out), mark_(mark) {}
+    ScreenReport(CConsole& cnsl, Output& out, bool mark = false, const CardIndex* links = nullptr)
+        : cnsl_(cnsl), out_(out), mark_(mark), links_(links) {}
     void hit(int number, const data* labels, const data* rec) override;
     void count(int hits) override;
     bool shows_matches() const override { return mark_; }
@@ -34,6 +37,7 @@ private:
     CConsole& cnsl_;
     Output& out_;
     bool mark_;
+    const CardIndex* links_;
     BracketedLabels labels_;
 };
 
@@ -51,5 +55,9 @@ private:
 
 // One keyword in every column, on the console and in the transcript (which
 // may be null), as the dialogue writes it.
+// The text of a terminal hyperlink (OSC 8) to `url`, ended by an empty one.
+std::string hyperlink_start(const std::string& url);
+constexpr char kHyperlinkEnd[] = "\x1b]8;;\x1b\\";
+
 int search_and_report(const RecordTable& table, const std::string& keyword, CConsole& cnsl, Output& console,
                       Output* transcript);

@@ -184,6 +184,10 @@ int read_file(const std::string& path, std::string& bytes);
 // $XDG_DATA_HOME/velmora, else ~/.local/share/velmora (Windows:
 // %LOCALAPPDATA%\VELMORA); empty when the system names no such place.
 std::string data_folder();
+// Where the program keeps what it downloads to read again, without a final
+// separator: $XDG_CACHE_HOME/velmora, else ~/.cache/velmora (Windows:
+// %LOCALAPPDATA%\velmora\cache); empty when the system names no such place.
+std::string cache_folder();
 // Joins a folder and a file name with the system's separator.
 std::string path_in(const std::string& folder, const char* name);
 // Puts `bytes` under `folder`/`name`, creating the folder: written whole
@@ -192,6 +196,13 @@ std::string path_in(const std::string& folder, const char* name);
 // "" or why it could not.  `abandon` is asked just before the rename: true
 // leaves the old file in place.
 std::string install_file(const std::string& folder, const char* name, const std::string& bytes, bool (*abandon)());
+
+// Shows `url` in the user's browser, the command started directly, never
+// through a shell, so that nothing in the address can change what runs:
+// POSIX, each command of $BROWSER (separated by ':'; "%s" in one stands for
+// the address, which otherwise comes last) until one runs, else xdg-open;
+// Windows, ShellExecuteW.  Returns "" or why it could not.
+std::string open_in_browser(const std::string& url);
 
 // From now on, SIGINT, SIGTERM and SIGHUP (Windows: a console control
 // event) do not end the program but are noted, for a long task to end

@@ -10,12 +10,14 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <spawn.h>
 #include <strings.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/posix_signals.h"
@@ -378,7 +380,75 @@ std::string data_folder() {
     return "";
 }
 
+std::string cache_folder() {
+    const char* xdg = getenv("XDG_CACHE_HOME");
+    if (xdg && *xdg == '/') return std::string(xdg) + "/velmora";  // a relative one is to be ignored
+    const char* home = getenv("HOME");
+    if (home && *home) return std::string(home) + "/.cache/velmora";
+    return "";
+}
+
 std::string path_in(const std::string& folder, const char* name) { return folder + "/" + name; }
+
+namespace {
+
+// Runs the command of `words` and waits for it: 0 when it ran and
+// succeeded, -1 when it could not be started, else its status.
+int run_command(const std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return -1;  // the child could not run it
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+std::string open_in_browser(const std::string& url) {
+    std::vector<std::vector<std::string>> commands;
+    if (const char* browser = getenv("BROWSER"); browser && *browser) {
+        std::string list = browser;
+        for (size_t start = 0; start <= list.size();) {
+            const size_t colon = std::min(list.find(':', start), list.size());
+            std::vector<std::string> words;
+            bool placed = false;
+            const std::string command = list.substr(start, colon - start);
+            for (size_t p = 0; p < command.size();) {
+                while (p < command.size() && command[p] == ' ') ++p;
+                const size_t end = std::min(command.find(' ', p), command.size());
+                if (end > p) {
+                    std::string word = command.substr(p, end - p);
+                    if (const size_t at = word.find("%s"); at != std::string::npos) {
+                        word.replace(at, 2, url);
+                        placed = true;
+                    }
+                    words.push_back(std::move(word));
+                }
+                p = end;
+            }
+            if (!words.empty()) {
+                if (!placed) words.push_back(url);
+                commands.push_back(std::move(words));
+            }
+            start = colon + 1;
+        }
+    } else {
+        commands.push_back({"xdg-open", url});
+    }
+    std::string why = "no browser: set BROWSER";
+    for (const std::vector<std::string>& words : commands) {
+        const int status = run_command(words);
+        if (status == 0) return "";
+        why =
+            status < 0 ? words[0] + " could not be started" : words[0] + " ended with status " + std::to_string(status);
+    }
+    return why;
+}
 
 namespace {
 

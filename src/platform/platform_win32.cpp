@@ -431,7 +431,19 @@ std::string data_folder() {
     return local && *local ? narrow(local) + "\\VELMORA" : "";
 }
 
+std::string cache_folder() {
+    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+    return local && *local ? narrow(local) + "\\velmora\\cache" : "";
+}
+
 std::string path_in(const std::string& folder, const char* name) { return folder + "\\" + name; }
+
+std::string open_in_browser(const std::string& url) {
+    // ShellExecuteW's result is greater than 32 on success.
+    const HINSTANCE done = ShellExecuteW(nullptr, L"open", widen(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    if (reinterpret_cast<INT_PTR>(done) > 32) return "";
+    return "the system could not open it (" + std::to_string(reinterpret_cast<INT_PTR>(done)) + ")";
+}
 
 namespace {
 

@@ -48,6 +48,32 @@ def columns(record):
     return [text(record[j]) if j < len(record) else None for j in range(14)]
 
 
+LIBRARY = "https://www.aozora.gr.jp/"
+CARD_LABEL = "図書カードURL"
+
+
+_CARD_ROWS = {}
+
+
+def card(records, l):
+    """The card page of record l's work: the folder of the first of the
+    work's records whose person its 翻訳者名等 does not name (else the
+    first's); none for the label line."""
+    if l == 0 or records[l][2] is None:
+        return None
+    if id(records) not in _CARD_ROWS:
+        def translator(r):
+            names = [n.strip(" \u3000") for n in (text(r[5]) or "").split("、")]
+            return (text(r[1]) or "").strip(" \u3000") in names
+        rows = {}
+        for r in records[1:]:
+            if r[2] is not None and (r[2] not in rows or (translator(rows[r[2]]) and not translator(r))):
+                rows[r[2]] = r
+        _CARD_ROWS[id(records)] = (records, rows)
+    row = _CARD_ROWS[id(records)][1][records[l][2]]
+    return "%scards/%s/card%d.html" % (LIBRARY, text(row[0]), int(text(records[l][2])))
+
+
 def json_line(obj) -> bytes:
     return json.dumps(obj, ensure_ascii=False, separators=(",", ":")).encode("utf-8") + b"\n"
 
@@ -58,6 +84,7 @@ def json_hits(records, keyword: bytes, found):
     for number, l in enumerate(found, 1):
         obj = {"keyword": text(keyword), "hit": number}
         obj.update(zip(names, columns(records[l])))
+        obj["card"] = card(records, l)
         out.append(json_line(obj))
     return b"".join(out)
 
@@ -80,9 +107,9 @@ def tsv_rows(rows, encoding="cp932") -> bytes:
 
 def record_rows(records, searched):
     """The label line, then each keyword's hits with the keyword first."""
-    rows = [["keyword"] + columns(records[0])]
+    rows = [["keyword"] + columns(records[0]) + [CARD_LABEL]]
     for keyword, found in searched:
-        rows += [[text(keyword)] + columns(records[l]) for l in found]
+        rows += [[text(keyword)] + columns(records[l]) + [card(records, l)] for l in found]
     return rows
 
 
@@ -204,13 +231,17 @@ class ReadBack(Run):
         label_line = next(o for o in objects if o["keyword"] == "ID" and o.get("hit") == 1)
         self.assertEqual(label_line["人物ID"], "人物ID")
         self.assertIsNone(label_line["column14"])
+        self.assertIsNone(label_line["card"])
+        self.assertEqual(list(label_line)[-1], "card")
 
     def test_csv_parses(self):
         result = self.run_with(["--format=csv", "公開", ","])
         rows = list(csv.reader(io.StringIO(result.stdout.decode("cp932"), newline="")))
         self.assertEqual(rows[0][:5], ["keyword", "人物ID", "著者名", "作品ID", "作品名"])
         self.assertEqual(len(rows), 1 + len(hits(K("公開"))) + len(hits(b",")))
-        self.assertTrue(all(len(r) == 15 for r in rows))
+        self.assertTrue(all(len(r) == 16 for r in rows))
+        self.assertEqual(rows[0][15], CARD_LABEL)
+        self.assertIn(["公開", "https://www.aozora.gr.jp/cards/000002/card102.html"], [[r[0], r[15]] for r in rows])
         self.assertIn(["公開"] + columns(fixtures.RECORDS[2])[:3] + ["Alice, Bob, and Carol"], [r[:5] for r in rows])
 
 
@@ -315,9 +346,12 @@ class Genuine(unittest.TestCase):
         keyword = K("公開")
         found = self.genuine.hits(self.records, keyword)
         result = harness.run(self.program + ["--format=csv", "--utf8", "公開"], b"")
-        rows = [["keyword"] + columns(self.records[0])] + [["公開"] + columns(self.records[l]) for l in found]
+        rows = record_rows(self.records, [(keyword, found)])
         self.assertEqual(result.stdout, csv_rows(rows, "utf-8"))
         self.assertEqual(list(csv.reader(io.StringIO(result.stdout.decode("utf-8"), newline=""))), rows)
+        # Both rows of a translated work name the card in its author's folder.
+        black_cat = [r[15] for r in rows[1:] if r[3] == "000530"]
+        self.assertEqual(black_cat, ["https://www.aozora.gr.jp/cards/000094/card530.html"] * 2)
         self.assertEqual((result.log, result.stderr, result.status), (None, b"", 0))
 
     def test_count(self):

@@ -1,0 +1,52 @@
+// The readers of the library's pages over arbitrary bytes: the card page's
+// download table and links, the XHTML text through both layouts (plain,
+// and a narrow terminal with emphasis, in UTF-8 and code page 932), with
+// and without ruby.  The first byte picks the choices.  Whatever the
+// bytes, no tag's '<' reaches the plain text but those the file wrote as
+// "&lt;", and the terminal's rows are counted as written.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "reading/card_page.h"
+#include "reading/layout.h"
+#include "reading/xhtml.h"
+
+namespace {
+
+void check(bool ok) {
+    if (!ok) abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    if (size == 0) return 0;
+    const unsigned choice = bytes[0];
+    const std::string input(reinterpret_cast<const char*>(bytes) + 1, size - 1);
+
+    const CardFiles files = read_card_page(input);
+    for (const std::string* link : {&files.xhtml, &files.ruby_zip, &files.text_zip}) {
+        const std::string url = resolve_link("http://127.0.0.1:8000/cards/000001/card1.html", *link);
+        check(url.empty() || url.compare(0, 22, "http://127.0.0.1:8000/") == 0);
+        const std::string name = file_name(*link);
+        check(name.find('/') == std::string::npos && name != "." && name != "..");
+    }
+
+    ReadingChoices choices;
+    choices.ruby = choice & 1;
+    if (choice & 2) choices.shows = [](char32_t cp) { return cp < 0x10000; };
+    std::string plain;
+    PlainLayout flat(plain);
+    const XhtmlReport report = read_xhtml(input, choices, flat);
+    (void)report;
+    const size_t escaped = std::count(input.begin(), input.end(), '&');
+    check(static_cast<size_t>(std::count(plain.begin(), plain.end(), '<')) <= escaped);
+
+    std::string shown;
+    ScreenLayout screen(shown, 1 + (choice >> 4), choice & 4, choice & 8);
+    read_xhtml(input, choices, screen);
+    check(screen.rows() >= static_cast<size_t>(std::count(shown.begin(), shown.end(), '\n')));
+    return 0;
+}

@@ -1,0 +1,162 @@
+#include "app/read.h"
+
+#include <cstdio>
+#include <new>
+
+#include "app/update.h"
+#include "output/output.h"
+#include "platform/download.h"
+#include "platform/platform.h"
+#include "reading/card_page.h"
+#include "reading/layout.h"
+#include "reading/xhtml.h"
+#include "text/cp932.h"
+#include "text/messages.h"
+
+namespace {
+
+constexpr size_t kMaxCardBytes = size_t(4) << 20;   // a card is some ten kilobytes
+constexpr size_t kMaxTextBytes = size_t(32) << 20;  // the longest XHTML texts are a few megabytes
+
+int fail(const std::string& why) {
+    msg::error(msg::one_line(why));
+    return 1;
+}
+
+// The work's row, from an ID as given.
+const data* find_work(const CardIndex& cards, const std::string& given, std::string& why) {
+    const std::string id = work_id(given);
+    const data* row = id.empty() ? nullptr : cards.work(id);
+    if (!row) why = "there is no work " + given + " in the catalogue";
+    return row;
+}
+
+// A download that failed for want of a network, not because the server
+// said no: a kept copy may then stand in.
+bool unreachable(const std::string& why) {
+    return why.compare(0, 19, "the server answered") != 0 && why != "interrupted" &&
+           why.compare(0, 19, "what came is larger") != 0;
+}
+
+// Where a work's files are kept: <cache>/cards/<person ID>.
+std::string kept_folder(const std::string& cache, const data* row) {
+    return platform::path_in(platform::path_in(cache, "cards"), row->str[kPersonIdColumn]);
+}
+
+// The text laid out for where it goes.
+std::string laid_out(const std::string& xhtml, const ReadSettings& settings, XhtmlReport& report, size_t& rows) {
+    std::string text;
+    text.reserve(xhtml.size() + xhtml.size() / 2);
+    ReadingChoices choices;
+    choices.ruby = settings.ruby;
+    if (!settings.utf8)
+        choices.shows = [](char32_t cp) {
+            char bytes[2];
+            return cp932::encode(cp, bytes) != 0;
+        };
+    if (settings.terminal) {
+        ScreenLayout layout(text, settings.columns, settings.escapes, !settings.utf8);
+        report = read_xhtml(xhtml, choices, layout);
+        rows = layout.rows();
+    } else {
+        PlainLayout layout(text);
+        report = read_xhtml(xhtml, choices, layout);
+        rows = 0;
+    }
+    return text;
+}
+
+// The text on standard output, through the pager when a terminal's screen
+// would not hold it.
+void show(const std::string& text, size_t rows, const ReadSettings& settings, Output& out) {
+    if (settings.terminal && !settings.pager.empty() && settings.rows > 0 &&
+        rows >= static_cast<size_t>(settings.rows)) {
+        out.flush();
+        if (FILE* pager = platform::start_pager(settings.pager)) {
+            fwrite(text.data(), 1, text.size(), pager);
+            if (platform::finish_pager(pager)) return;
+        }
+    }
+    out.write(text);
+}
+
+}  // namespace
+
+int read_work(const CardIndex& cards, const std::string& work, const ReadSettings& settings, Output& out) {
+    std::string why;
+    const data* row = find_work(cards, work, why);
+    if (!row) return fail(why);
+    const std::string card_url = cards.url(row);
+    const std::string cache = platform::cache_folder();
+    const std::string folder = cache.empty() ? "" : kept_folder(cache, row);
+    const std::string card_name = card_url.substr(card_url.rfind('/') + 1);
+    try {
+        platform::note_interrupts();
+        const platform::DownloadLimits card_limits{download_stall_seconds(), kMaxCardBytes};
+        std::string card;
+        bool card_fresh = true;
+        why = platform::download(card_url, card, card_limits);
+        if (!why.empty()) {
+            std::string kept;
+            const std::string kept_path = folder.empty() ? "" : platform::path_in(folder, card_name.c_str());
+            if (!unreachable(why) || kept_path.empty() || platform::read_file(kept_path, kept) != 0)
+                return fail("the card " + card_url + " could not be downloaded: " + why);
+            msg::error(
+                msg::one_line(card_url + " could not be reached (" + why + "); reading the copy kept in " + kept_path));
+            card.swap(kept);
+            card_fresh = false;
+        }
+        const CardFiles files = read_card_page(card);
+        if (!files.download_table) return fail(card_url + " is not one of the library's cards (no download table)");
+        const std::string& link = files.xhtml;
+        if (link.empty())
+            return fail("the card " + card_url + " offers no XHTML file to read" +
+                        (files.ruby_zip.empty() && files.text_zip.empty() ? " (a work still in copyright?)" : ""));
+        const std::string text_url = resolve_link(card_url, link);
+        const std::string text_name = file_name(link);
+        if (text_url.empty() || text_name.empty())
+            return fail("the card " + card_url + " links its text at an address not followed: " + link);
+
+        // A text file's name changes with each revision: a kept one is
+        // the one the card names.
+        const std::string files_folder = folder.empty() ? "" : platform::path_in(folder, "files");
+        std::string xhtml;
+        const bool kept = !files_folder.empty() &&
+                          platform::read_file(platform::path_in(files_folder, text_name.c_str()), xhtml) == 0;
+        if (!kept) {
+            why = platform::download(text_url, xhtml, {download_stall_seconds(), kMaxTextBytes});
+            if (!why.empty()) return fail("the text " + text_url + " could not be downloaded: " + why);
+        }
+
+        XhtmlReport report;
+        size_t rows = 0;
+        const std::string text = laid_out(xhtml, settings, report, rows);
+        if (!report.main_text) return fail(text_url + " is not one of the library's XHTML texts (no main text)");
+        show(text, rows, settings, out);
+        if (!report.well_formed)
+            return fail(text_url +
+                        " is not well-formed XHTML; what could be read of it was written, and it is not kept");
+
+        // Kept only whole and read: the text first, then the card that names it.
+        if (!folder.empty()) {
+            std::string problem;
+            if (!kept) problem = platform::install_file(files_folder, text_name.c_str(), xhtml, nullptr);
+            if (problem.empty() && card_fresh)
+                problem = platform::install_file(folder, card_name.c_str(), card, nullptr);
+            if (!problem.empty()) msg::error(msg::one_line("the work is not kept for reading offline: " + problem));
+        }
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory while reading work " + work);
+    }
+    return 0;
+}
+
+int open_work(const CardIndex& cards, const std::string& work) {
+    std::string why;
+    const data* row = find_work(cards, work, why);
+    if (!row) return fail(why);
+    const std::string url = cards.url(row);
+    why = platform::open_in_browser(url);
+    if (!why.empty()) return fail("the card " + url + " could not be opened: " + why);
+    return 0;
+}

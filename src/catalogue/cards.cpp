@@ -1,0 +1,97 @@
+#include "catalogue/cards.h"
+
+#include <cstring>
+
+#include "text/chars.h"
+
+std::string library_base(const char* given) {
+    std::string base = given && *given ? given : kLibraryUrl;
+    if (base.back() != '/') base += '/';
+    return base;
+}
+
+std::string work_id(std::string_view given) {
+    if (given.empty() || given.size() > 6) return "";
+    for (char c : given)
+        if (c < '0' || c > '9') return "";
+    return std::string(6 - given.size(), '0') + std::string(given);
+}
+
+namespace {
+
+constexpr char kIdeographicComma[] = "\x81\x41";  // "、"
+constexpr char kIdeographicSpace[] = "\x81\x40";  // "　"
+
+// [s, e) without ASCII blanks and ideographic spaces at either end,
+// read a character at a time (0x81 0x40 may end another character).
+std::string_view trimmed(const char* s, const char* e) {
+    const char* first = nullptr;
+    const char* last = s;
+    for (const char* p = s; p < e;) {
+        const size_t len = cp932::is_lead(static_cast<unsigned char>(*p)) && e - p >= 2 ? 2 : 1;
+        const bool blank = len == 1 ? ascii::is_space(*p) : memcmp(p, kIdeographicSpace, 2) == 0;
+        p += len;
+        if (blank) continue;
+        if (!first) first = p - len;
+        last = p;
+    }
+    return first ? std::string_view(first, static_cast<size_t>(last - first)) : std::string_view();
+}
+
+}  // namespace
+
+bool names_person(const char* names, const char* person) {
+    if (!names || !person) return false;
+    const std::string_view who = trimmed(person, person + strlen(person));
+    if (who.empty()) return false;
+    const char* const end = names + strlen(names);
+    const char* start = names;
+    // Character by character: the comma's second byte is an ASCII letter
+    // that may trail another lead byte.
+    for (const char* p = names;;) {
+        const bool at_end = p >= end;
+        if (at_end || (end - p >= 2 && memcmp(p, kIdeographicComma, 2) == 0)) {
+            if (trimmed(start, p) == who) return true;
+            if (at_end) return false;
+            p += 2;
+            start = p;
+        } else {
+            p += cp932::is_lead(static_cast<unsigned char>(*p)) && end - p >= 2 ? 2 : 1;
+        }
+    }
+}
+
+std::string card_url(const std::string& base, const char* person_id, const char* work_id) {
+    const char* number = work_id;
+    while (number[0] == '0' && number[1]) ++number;
+    return base + "cards/" + person_id + "/card" + number + ".html";
+}
+
+CardIndex::CardIndex(const RecordTable& table, std::string base) : base_(std::move(base)) {
+    for (int32_t r = 1; r < table.n_num; ++r) {
+        const data* rec = table.data0[r];
+        const char* id = rec->str[kWorkIdColumn];
+        if (!id || !*id || !rec->str[kPersonIdColumn]) continue;
+        auto [at, added] = rows_.emplace(id, rec);
+        if (!added && names_person(at->second->str[kTranslatorColumn], at->second->str[kAuthorColumn]) &&
+            !names_person(rec->str[kTranslatorColumn], rec->str[kAuthorColumn]))
+            at->second = rec;
+    }
+}
+
+const data* CardIndex::card_row(const data* rec) const {
+    const char* id = rec->str[kWorkIdColumn];
+    if (!id) return nullptr;
+    const auto at = rows_.find(id);
+    return at == rows_.end() ? nullptr : at->second;
+}
+
+const data* CardIndex::work(const std::string& id) const {
+    const auto at = rows_.find(id);
+    return at == rows_.end() ? nullptr : at->second;
+}
+
+std::string CardIndex::url(const data* rec) const {
+    const data* row = card_row(rec);
+    return row ? card_url(base_, row->str[kPersonIdColumn], row->str[kWorkIdColumn]) : "";
+}

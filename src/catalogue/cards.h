@@ -1,0 +1,50 @@
+// Where each work's card page is in the library: the folder of the
+// work's author and the work's number.  A translated work has a row for
+// each person, the translator's among them, and only the author's folder
+// holds the card.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "catalogue/records.h"
+
+// The library's address when nothing else is given.
+constexpr char kLibraryUrl[] = "https://www.aozora.gr.jp/";
+
+// The base every card address starts with: `given` (VELMORA_LIBRARY_URL)
+// when set and not empty, else the library's own, ending in "/".
+std::string library_base(const char* given);
+
+// A work ID as the catalogue writes it (six digits) from one given with or
+// without leading zeros; "" when it is not a work ID.
+std::string work_id(std::string_view given);
+
+// Whether the CP932 list of names `names` (翻訳者名等: names separated by
+// "、", each perhaps with blanks about it) names `person`, compared
+// without the blanks at either end.
+bool names_person(const char* names, const char* person);
+
+// The card page of a work: base + "cards/<person ID>/card<work ID without
+// leading zeros>.html".
+std::string card_url(const std::string& base, const char* person_id, const char* work_id);
+
+// Each work's card row, by work ID: of a work's rows, the first whose
+// person its 翻訳者名等 does not name; where every row's does, the first.
+class CardIndex {
+public:
+    CardIndex(const RecordTable& table, std::string base);
+    // The row that holds the card of `rec`'s work; null when `rec` has no
+    // work ID.
+    const data* card_row(const data* rec) const;
+    // The row of the work with that ID (six digits); null when there is none.
+    const data* work(const std::string& id) const;
+    // The card page of `rec`'s work, "" when it has no work ID.
+    std::string url(const data* rec) const;
+    const std::string& base() const { return base_; }
+
+private:
+    std::unordered_map<std::string_view, const data*> rows_;
+    std::string base_;
+};
