@@ -226,7 +226,7 @@ int main(int argc, char** argv) {
     } else if (options.action == Options::Action::update) {
         status = run_update(options.update_url, console);
     } else if (reads) {
-        zip_decode("list", source, console);
+        zip_decode(source, console);
         split_records(console);
         const CardIndex cards(table, library_base(getenv("VELMORA_LIBRARY_URL")));
         if (options.action == Options::Action::open) return open_work(cards, options.work);
