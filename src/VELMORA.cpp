@@ -167,6 +167,24 @@ ReadSettings read_settings(const Options& options, bool on_terminal, platform::C
     return settings;
 }
 
+// A work's text on standard output, which gets an Output of its own: UTF-8
+// where it can be (files, pipes, UTF-8 terminals), else CP932 made the
+// terminal's; LF line ends.  Returns the exit status.
+int read_to_stdout(const CardIndex& cards, const std::string& work, const Options& options, platform::Colour colour) {
+    const bool on_terminal = platform::is_terminal(stdout);
+    std::unique_ptr<platform::TextSink> sink = platform::console_output();
+    const bool utf8 = !sink && (!on_terminal || platform::terminal_encoding() == platform::Encoding::utf8);
+    Output out(stdout, colour, on_terminal,
+               utf8 || sink ? nullptr : platform::output_converter(platform::terminal_encoding()), std::move(sink));
+    out.plain_line_feeds();
+    int status = read_work(cards, work, read_settings(options, on_terminal, colour, utf8), out);
+    if (!out.flush()) {
+        msg::error(std::string("standard output could not be written (") + strerror(out.error()) + ")");
+        status = 1;
+    }
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -187,13 +205,8 @@ int main(int argc, char** argv) {
     const bool json = for_programs && options.format == Format::json;
     const bool on_terminal = platform::is_terminal(stdout);
     std::unique_ptr<platform::TextSink> sink = json ? nullptr : platform::console_output();
-    // A work's text is UTF-8 where it can be, in files, pipes and UTF-8
-    // terminals; elsewhere it is CP932 made the terminal's own.
-    const bool reads = options.action == Options::Action::read || options.action == Options::Action::open;
-    const bool utf8_text =
-        reads && !sink && (!on_terminal || platform::terminal_encoding() == platform::Encoding::utf8);
     const bool converted =
-        !sink && !json && !utf8_text && (on_terminal || options.utf8 || options.action != Options::Action::dialogue);
+        !sink && !json && (on_terminal || options.utf8 || options.action != Options::Action::dialogue);
     const platform::Colour colour = for_programs ? platform::Colour::none : platform::stdout_colour(options.colour);
     platform::restore_colours_on_interrupt(colour);
     Output console(stdout, colour, on_terminal,
@@ -203,12 +216,13 @@ int main(int argc, char** argv) {
                    std::move(sink));
     // JSON Lines and TSV end their lines in LF alone, CSV in CR LF as its
     // standard has it.
-    if ((for_programs && options.format != Format::csv) || reads) console.plain_line_feeds();
+    if (for_programs && options.format != Format::csv) console.plain_line_feeds();
     std::unique_ptr<platform::TextSource> keyboard = options.keywords.empty() ? platform::console_input() : nullptr;
     const platform::Encoding typed_as = keyword_encoding(options, keyboard != nullptr);
     std::unique_ptr<platform::TextConverter> typed = platform::input_converter(typed_as);
     int status = 0;
     CatalogueSource source;
+    const bool reads = options.action == Options::Action::read || options.action == Options::Action::open;
     if (options.action == Options::Action::dialogue || options.action == Options::Action::version || reads) {
         try {
             source = settle_catalogue(options.catalogue);
@@ -230,7 +244,7 @@ int main(int argc, char** argv) {
         split_records(console);
         const CardIndex cards(table, library_base(getenv("VELMORA_LIBRARY_URL")));
         if (options.action == Options::Action::open) return open_work(cards, options.work);
-        status = read_work(cards, options.work, read_settings(options, on_terminal, colour, utf8_text), console);
+        status = read_to_stdout(cards, options.work, options, colour);
     } else if (options.action == Options::Action::version) {
         zip_decode(source, console);
         split_records(console);
@@ -289,6 +303,23 @@ int main(int argc, char** argv) {
                     pager_command(options.pager, getenv("VELMORA_PAGER"), getenv("PAGER")), colour,
                     options.utf8 ? platform::Encoding::utf8 : platform::terminal_encoding());
         }
+        // Typed at a terminal, ":read N" and ":open N" act on the last
+        // report's hits; the cards' index is made when first asked for.
+        std::optional<Commands> commands;
+        std::optional<CardIndex> command_cards;
+        if (options.keywords.empty() && on_terminal && platform::is_terminal(stdin) && !for_programs) {
+            auto work_cards = [&]() -> const CardIndex& {
+                if (!command_cards) command_cards.emplace(table, library_base(getenv("VELMORA_LIBRARY_URL")));
+                return *command_cards;
+            };
+            commands.emplace();
+            commands->read = [&, work_cards](const data* rec) {
+                if (const char* id = rec->str[kWorkIdColumn]) read_to_stdout(work_cards(), id, options, colour);
+            };
+            commands->open = [&, work_cards](const data* rec) {
+                if (const char* id = rec->str[kWorkIdColumn]) open_work(work_cards(), id);
+            };
+        }
         // Bytes from a pipe or a file that might have been meant as UTF-8.
         const bool utf8_hint = !options.utf8 && !platform::is_terminal(stdin);
         KeywordReader reader(stdin, std::move(keyboard));
@@ -313,7 +344,8 @@ int main(int argc, char** argv) {
                               {typed.get(), typed_as, utf8_hint},
                               !for_programs,
                               pager.get(),
-                              options.all};
+                              options.all,
+                              commands ? &*commands : nullptr};
         try {
             if (options.keywords.empty())
                 run_dialogue(reader, session);

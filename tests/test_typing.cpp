@@ -95,6 +95,7 @@ TEST(Pager, ScreenRows) {
         {"exactly the width", "0123456789\r\n", 10, 1},
         {"one more wraps", "0123456789a\r\n", 10, 2},
         {"colours take no room", "\x1b[95;40m0123456789\x1b[0m\r\n", 10, 1},
+        {"hyperlinks take no room", "\x1b]8;;https://x/cards/1/card1.html\x1b\\0123456789\x1b]8;;\x1b\\\r\n", 10, 1},
         {"double width", kanji + kanji + kanji + kanji + kanji + "\r\n", 10, 1},
         {"a double-width character is not cut", "012345678" + kanji + "\r\n", 10, 2},
         {"half-width katakana is one column", "\xB6\xC0\xB6\xC5\xB6\xC0\xB6\xC5\xB6\xC0\r\n", 10, 1},

@@ -1,6 +1,7 @@
 #include "session/dialogue.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "session/pager.h"
 #include "text/cp932.h"
@@ -138,20 +139,74 @@ bool take_line(std::vector<std::string>& typed_keywords, const Session& s) {
     return true;
 }
 
-// The next query: a keyword, or with --all a line of them.  False when the
-// input ends or the query ends the run.
+// What ":help" lists.
+constexpr char kCommandHelp[] =
+    ":read N  read the text of hit N of the last report\n"
+    ":open N  show the card of hit N of the last report in the browser\n"
+    ":help    this list\n";
+
+bool is_command(const Session& s, const std::string& word) {
+    return s.commands && (word == ":read" || word == ":open" || word == ":help");
+}
+
+// A command and its argument (empty when it was not given).
+void run_command(const Session& s, const std::string& command, const std::string& argument) {
+    Commands& c = *s.commands;
+    if (command == ":help") {
+        s.console.write(kCommandHelp);
+        return;
+    }
+    char* end = nullptr;
+    const long n = argument.empty() ? 0 : strtol(argument.c_str(), &end, 10);
+    if (n < 1 || *end || static_cast<size_t>(n) > c.last.size()) {
+        s.console.flush();
+        msg::error(msg::one_line(command + " takes the number of a hit of the last report, 1 to " +
+                                 std::to_string(c.last.size())));
+        return;
+    }
+    s.console.flush();
+    (command == ":read" ? c.read : c.open)(c.last[static_cast<size_t>(n) - 1]);
+}
+
+// The next query: a keyword, or with --all a line of them; or a command.
+// False when the input ends or the query ends the run.
 bool take_next(KeywordReader& reader, const Session& s) {
     if (s.all) {
         std::vector<std::string> keywords;
-        return reader.next_line(keywords) && take_line(keywords, s);
+        if (!reader.next_line(keywords)) return false;
+        if (!is_command(s, keywords[0])) return take_line(keywords, s);
+        run_command(s, keywords[0], keywords.size() > 1 ? keywords[1] : "");
+        return true;
     }
     std::string keyword;
-    return reader.next(keyword) && take_keyword(keyword, s);
+    if (!reader.next(keyword)) return false;
+    if (!is_command(s, keyword)) return take_keyword(keyword, s);
+    std::string argument;
+    if (keyword != ":help" && !reader.next(argument)) return false;
+    run_command(s, keyword, argument);
+    return true;
 }
+
+// The hits of a report, kept for the commands.
+class HitList : public Report {
+public:
+    explicit HitList(std::vector<const data*>& hits) : hits_(hits) { hits_.clear(); }
+    void hit(int, const data*, const data* rec) override { hits_.push_back(rec); }
+    void count(int) override {}
+
+private:
+    std::vector<const data*>& hits_;
+};
 }  // namespace
 
 int report_hits(const Session& session, const Query& query) {
-    BothReports both(session.shown, session.logged);
+    if (!session.commands) {
+        BothReports both(session.shown, session.logged);
+        return search(session.index, query, both);
+    }
+    HitList listed(session.commands->last);
+    BothReports logged_and_listed(listed, session.logged);
+    BothReports both(session.shown, &logged_and_listed);
     return search(session.index, query, both);
 }
 

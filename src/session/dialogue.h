@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,14 @@ struct KeywordText {
 
 class Pager;
 
+// What may be typed at a terminal besides keywords: ":read N" and ":open N"
+// act on hit N of the last report, ":help" lists them.
+struct Commands {
+    std::function<void(const data* rec)> read;
+    std::function<void(const data* rec)> open;
+    std::vector<const data*> last;  // the hits of the last report
+};
+
 // What each keyword becomes: a query of the given shape (columns,
 // folding; its keywords are filled in), its hits written to `shown` and to
 // `logged` (the transcript's report, or null).  The prompts go to
@@ -43,6 +52,9 @@ struct Session {
     // The keywords of a line are one query (all of them must occur), and
     // the line is logged as one.
     bool all = false;
+    // At a terminal, the commands; null elsewhere, where every word is a
+    // keyword.
+    Commands* commands = nullptr;
 };
 
 // Prompts and reads keywords until "end" or the end of the input, logging

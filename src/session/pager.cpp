@@ -34,6 +34,11 @@ size_t screen_rows(const std::string& text, size_t columns) {
             ++i;
             continue;
         }
+        if (c == 0x1B && i + 1 < text.size() && text[i + 1] == ']') {  // a hyperlink, to ESC '\': no room either
+            const size_t end = text.find("\x1b\\", i + 2);
+            i = end == std::string::npos ? text.size() : end + 2;
+            continue;
+        }
         const bool lead = cp932::is_lead(c);
         const size_t width = lead && i + 1 < text.size() ? 2 : 1;
         if (column + width > columns) {

@@ -14,7 +14,8 @@
 // "less -R".  Null: not set.
 std::string pager_command(bool wanted, const char* velmora_pager, const char* pager);
 
-// The rows that CP932 text (CR LF line ends, ANSI colour sequences) fills
+// The rows that CP932 text (CR LF line ends, ANSI colour sequences and
+// OSC 8 hyperlinks) fills
 // on a screen `columns` wide: a line takes one row and as many more as it
 // wraps onto; a double-width character that would be cut goes to the next.
 size_t screen_rows(const std::string& text, size_t columns);
