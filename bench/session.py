@@ -5,7 +5,7 @@ against shell pipelines that do as much with the same archive, each side
 started the same way, run several times in turn, medians of wall and CPU
 time compared; then the peak resident memory of the larger session against
 the size of the catalogue text, and sessions with catalogues from files
-(catalogue.py).  With --stages, the in-process benchmarks
+(catalogue.py), and --read of a kept text (reading.py).  With --stages, the in-process benchmarks
 run first, and with --scale the scale benchmark (scale.py) last; their
 verdicts join the last line, which says which targets are met, and which
 runs failed: a run that ends with a status other than 0, a session whose
@@ -27,6 +27,7 @@ import time
 import zipfile
 
 import catalogue
+import reading
 import scale
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
@@ -212,6 +213,8 @@ def main():
         for kind in ("wall", "cpu"):
             lines.append(line(f"every_as_text_to_file/{kind}", medians[f"every_as_text_to_file/{kind}"] * 1e3, "ms"))
         versus(lines, medians, "every_as_json_to_file", "every_as_text_to_file", 2.0, failures)
+
+        lines += reading.run(program, work, args.runs, (compare, versus, line, peak_resident, shell), failures)
 
         rss = peak_resident("peak_rss", [program], path("every.in"), path("every.out"),
                             count_line(EVERY), work, failures)

@@ -170,14 +170,15 @@ ReadSettings read_settings(const Options& options, bool on_terminal, platform::C
 // A work's text on standard output, which gets an Output of its own: UTF-8
 // where it can be (files, pipes, UTF-8 terminals), else CP932 made the
 // terminal's; LF line ends.  Returns the exit status.
-int read_to_stdout(const CardIndex& cards, const std::string& work, const Options& options, platform::Colour colour) {
+int read_to_stdout(const std::string& work, const Options& options, platform::Colour colour) {
     const bool on_terminal = platform::is_terminal(stdout);
     std::unique_ptr<platform::TextSink> sink = platform::console_output();
     const bool utf8 = !sink && (!on_terminal || platform::terminal_encoding() == platform::Encoding::utf8);
     Output out(stdout, colour, on_terminal,
                utf8 || sink ? nullptr : platform::output_converter(platform::terminal_encoding()), std::move(sink));
     out.plain_line_feeds();
-    int status = read_work(cards, work, read_settings(options, on_terminal, colour, utf8), out);
+    int status = read_work(table, library_base(getenv("VELMORA_LIBRARY_URL")), work,
+                           read_settings(options, on_terminal, colour, utf8), out);
     if (!out.flush()) {
         msg::error(std::string("standard output could not be written (") + strerror(out.error()) + ")");
         status = 1;
@@ -242,9 +243,9 @@ int main(int argc, char** argv) {
     } else if (reads) {
         zip_decode(source, console);
         split_records(console);
-        const CardIndex cards(table, library_base(getenv("VELMORA_LIBRARY_URL")));
-        if (options.action == Options::Action::open) return open_work(cards, options.work);
-        status = read_to_stdout(cards, options.work, options, colour);
+        if (options.action == Options::Action::open)
+            return open_work(table, library_base(getenv("VELMORA_LIBRARY_URL")), options.work);
+        status = read_to_stdout(options.work, options, colour);
     } else if (options.action == Options::Action::version) {
         zip_decode(source, console);
         split_records(console);
@@ -304,20 +305,16 @@ int main(int argc, char** argv) {
                     options.utf8 ? platform::Encoding::utf8 : platform::terminal_encoding());
         }
         // Typed at a terminal, ":read N" and ":open N" act on the last
-        // report's hits; the cards' index is made when first asked for.
+        // report's hits.
         std::optional<Commands> commands;
-        std::optional<CardIndex> command_cards;
         if (options.keywords.empty() && on_terminal && platform::is_terminal(stdin) && !for_programs) {
-            auto work_cards = [&]() -> const CardIndex& {
-                if (!command_cards) command_cards.emplace(table, library_base(getenv("VELMORA_LIBRARY_URL")));
-                return *command_cards;
-            };
             commands.emplace();
-            commands->read = [&, work_cards](const data* rec) {
-                if (const char* id = rec->str[kWorkIdColumn]) read_to_stdout(work_cards(), id, options, colour);
+            commands->read = [&](const data* rec) {
+                if (const char* id = rec->str[kWorkIdColumn]) read_to_stdout(id, options, colour);
             };
-            commands->open = [&, work_cards](const data* rec) {
-                if (const char* id = rec->str[kWorkIdColumn]) open_work(work_cards(), id);
+            commands->open = [&](const data* rec) {
+                if (const char* id = rec->str[kWorkIdColumn])
+                    open_work(table, library_base(getenv("VELMORA_LIBRARY_URL")), id);
             };
         }
         // Bytes from a pipe or a file that might have been meant as UTF-8.

@@ -91,8 +91,12 @@ TEST(Cards, TheCardIsInTheAuthorsFolder) {
     EXPECT_EQ(cards.url(t.table.data0[4]), "http://h/cards/001320/card700.html");
     EXPECT_EQ(cards.url(t.table.data0[5]), "http://h/cards/001320/card700.html");
     EXPECT_EQ(cards.url(t.table.data0[0]), "");  // the label line
-    EXPECT_EQ(cards.work("000530"), t.table.data0[2]);
-    EXPECT_EQ(cards.work("000531"), nullptr);
+    // One look-up, by the same rule.
+    EXPECT_EQ(find_card_row(t.table, "000530"), t.table.data0[2]);
+    EXPECT_EQ(find_card_row(t.table, "000700"), t.table.data0[4]);
+    EXPECT_EQ(find_card_row(t.table, "000092"), t.table.data0[3]);
+    EXPECT_EQ(find_card_row(t.table, "000531"), nullptr);
+    EXPECT_EQ(find_card_row(t.table, "作品ID"), nullptr);  // never the label line
 }
 
 TEST(Gaiji, NotesNameACellOrACodePoint) {

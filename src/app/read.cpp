@@ -4,6 +4,7 @@
 #include <new>
 
 #include "app/update.h"
+#include "catalogue/cards.h"
 #include "output/output.h"
 #include "platform/download.h"
 #include "platform/platform.h"
@@ -17,18 +18,27 @@ namespace {
 
 constexpr size_t kMaxCardBytes = size_t(4) << 20;   // a card is some ten kilobytes
 constexpr size_t kMaxTextBytes = size_t(32) << 20;  // the longest XHTML texts are a few megabytes
+// A kept card younger than this is read without asking the library: a
+// text's revision changes its file's name on the card, and that is rare.
+constexpr long long kCardFreshSeconds = 7 * 24 * 60 * 60;
+// Text laid out for a file goes out in pieces of about this size.
+constexpr size_t kPiece = size_t(1) << 16;
 
 int fail(const std::string& why) {
     msg::error(msg::one_line(why));
     return 1;
 }
 
-// The work's row, from an ID as given.
-const data* find_work(const CardIndex& cards, const std::string& given, std::string& why) {
+// The row that holds the work's card, from an ID as given.
+const data* find_work(const RecordTable& table, const std::string& given, std::string& why) {
     const std::string id = work_id(given);
-    const data* row = id.empty() ? nullptr : cards.work(id);
+    const data* row = id.empty() ? nullptr : find_card_row(table, id);
     if (!row) why = "there is no work " + given + " in the catalogue";
     return row;
+}
+
+std::string url_of(const std::string& base, const data* row) {
+    return card_url(base, row->str[kPersonIdColumn], row->str[kWorkIdColumn]);
 }
 
 // A download that failed for want of a network, not because the server
@@ -43,10 +53,29 @@ std::string kept_folder(const std::string& cache, const data* row) {
     return platform::path_in(platform::path_in(cache, "cards"), row->str[kPersonIdColumn]);
 }
 
-// The text laid out for where it goes.
-std::string laid_out(const std::string& xhtml, const ReadSettings& settings, XhtmlReport& report, size_t& rows) {
-    std::string text;
-    text.reserve(xhtml.size() + xhtml.size() / 2);
+// For a file or a pipe: the text in pieces as it is read, so that no more
+// than a piece of it is held.
+class StreamedLayout : public PlainLayout {
+public:
+    explicit StreamedLayout(Output& out) : PlainLayout(text_), out_(out) {}
+    ~StreamedLayout() override { out_.write(text_); }
+    void line_end() override {
+        PlainLayout::line_end();
+        if (text_.size() >= kPiece) {
+            out_.write(text_);
+            text_.clear();
+        }
+    }
+
+private:
+    std::string text_;
+    Output& out_;
+};
+
+// The text on standard output: as it is read for a file or a pipe; laid
+// out whole for a terminal, through the pager when its screen would not
+// hold it.
+XhtmlReport show(const std::string& xhtml, const ReadSettings& settings, Output& out) {
     ReadingChoices choices;
     choices.ruby = settings.ruby;
     if (!settings.utf8)
@@ -54,57 +83,53 @@ std::string laid_out(const std::string& xhtml, const ReadSettings& settings, Xht
             char bytes[2];
             return cp932::encode(cp, bytes) != 0;
         };
-    if (settings.terminal) {
-        ScreenLayout layout(text, settings.columns, settings.escapes, !settings.utf8);
-        report = read_xhtml(xhtml, choices, layout);
-        rows = layout.rows();
-    } else {
-        PlainLayout layout(text);
-        report = read_xhtml(xhtml, choices, layout);
-        rows = 0;
+    if (!settings.terminal) {
+        StreamedLayout layout(out);
+        return read_xhtml(xhtml, choices, layout);
     }
-    return text;
-}
-
-// The text on standard output, through the pager when a terminal's screen
-// would not hold it.
-void show(const std::string& text, size_t rows, const ReadSettings& settings, Output& out) {
-    if (settings.terminal && !settings.pager.empty() && settings.rows > 0 &&
-        rows >= static_cast<size_t>(settings.rows)) {
+    std::string text;
+    ScreenLayout layout(text, settings.columns, settings.escapes, !settings.utf8);
+    const XhtmlReport report = read_xhtml(xhtml, choices, layout);
+    if (!settings.pager.empty() && settings.rows > 0 && layout.rows() >= static_cast<size_t>(settings.rows)) {
         out.flush();
         if (FILE* pager = platform::start_pager(settings.pager)) {
             fwrite(text.data(), 1, text.size(), pager);
-            if (platform::finish_pager(pager)) return;
+            if (platform::finish_pager(pager)) return report;
         }
     }
     out.write(text);
+    return report;
 }
 
 }  // namespace
 
-int read_work(const CardIndex& cards, const std::string& work, const ReadSettings& settings, Output& out) {
+int read_work(const RecordTable& table, const std::string& base, const std::string& work, const ReadSettings& settings,
+              Output& out) {
     std::string why;
-    const data* row = find_work(cards, work, why);
+    const data* row = find_work(table, work, why);
     if (!row) return fail(why);
-    const std::string card_url = cards.url(row);
+    const std::string card_url = url_of(base, row);
     const std::string cache = platform::cache_folder();
     const std::string folder = cache.empty() ? "" : kept_folder(cache, row);
     const std::string card_name = card_url.substr(card_url.rfind('/') + 1);
+    const std::string kept_card = folder.empty() ? "" : platform::path_in(folder, card_name.c_str());
     try {
         platform::note_interrupts();
-        const platform::DownloadLimits card_limits{download_stall_seconds(), kMaxCardBytes};
+        // A kept card that is fresh is read as it is; an older one only
+        // when the library cannot be reached.
         std::string card;
-        bool card_fresh = true;
-        why = platform::download(card_url, card, card_limits);
-        if (!why.empty()) {
-            std::string kept;
-            const std::string kept_path = folder.empty() ? "" : platform::path_in(folder, card_name.c_str());
-            if (!unreachable(why) || kept_path.empty() || platform::read_file(kept_path, kept) != 0)
-                return fail("the card " + card_url + " could not be downloaded: " + why);
-            msg::error(
-                msg::one_line(card_url + " could not be reached (" + why + "); reading the copy kept in " + kept_path));
-            card.swap(kept);
-            card_fresh = false;
+        bool card_fresh = false;
+        const long long age = kept_card.empty() ? -1 : platform::file_age(kept_card);
+        if (age < 0 || age > kCardFreshSeconds || platform::read_file(kept_card, card, true) != 0) {
+            card_fresh = true;
+            why = platform::download(card_url, card, {download_stall_seconds(), kMaxCardBytes});
+            if (!why.empty()) {
+                if (!unreachable(why) || age < 0 || platform::read_file(kept_card, card, true) != 0)
+                    return fail("the card " + card_url + " could not be downloaded: " + why);
+                msg::error(msg::one_line(card_url + " could not be reached (" + why + "); reading the copy kept in " +
+                                         kept_card));
+                card_fresh = false;
+            }
         }
         const CardFiles files = read_card_page(card);
         if (!files.download_table) return fail(card_url + " is not one of the library's cards (no download table)");
@@ -128,11 +153,8 @@ int read_work(const CardIndex& cards, const std::string& work, const ReadSetting
             if (!why.empty()) return fail("the text " + text_url + " could not be downloaded: " + why);
         }
 
-        XhtmlReport report;
-        size_t rows = 0;
-        const std::string text = laid_out(xhtml, settings, report, rows);
+        const XhtmlReport report = show(xhtml, settings, out);
         if (!report.main_text) return fail(text_url + " is not one of the library's XHTML texts (no main text)");
-        show(text, rows, settings, out);
         if (!report.well_formed)
             return fail(text_url +
                         " is not well-formed XHTML; what could be read of it was written, and it is not kept");
@@ -151,11 +173,11 @@ int read_work(const CardIndex& cards, const std::string& work, const ReadSetting
     return 0;
 }
 
-int open_work(const CardIndex& cards, const std::string& work) {
+int open_work(const RecordTable& table, const std::string& base, const std::string& work) {
     std::string why;
-    const data* row = find_work(cards, work, why);
+    const data* row = find_work(table, work, why);
     if (!row) return fail(why);
-    const std::string url = cards.url(row);
+    const std::string url = url_of(base, row);
     why = platform::open_in_browser(url);
     if (!why.empty()) return fail("the card " + url + " could not be opened: " + why);
     return 0;

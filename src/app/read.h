@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "catalogue/cards.h"
+#include "catalogue/records.h"
 
 class Output;
 
@@ -23,9 +23,11 @@ struct ReadSettings {
     std::string pager;  // the pager's command; empty: none
 };
 
-// The work with ID `work` (leading zeros or not), read and written to
-// `out`; a failure is one line on standard error.  Returns the exit status.
-int read_work(const CardIndex& cards, const std::string& work, const ReadSettings& settings, Output& out);
+// The work with ID `work` (leading zeros or not) in `table`, its card under
+// the library's address `base`, read and written to `out`; a failure is
+// one line on standard error.  Returns the exit status.
+int read_work(const RecordTable& table, const std::string& base, const std::string& work, const ReadSettings& settings,
+              Output& out);
 
 // The card of `work` shown in the browser.  Returns the exit status.
-int open_work(const CardIndex& cards, const std::string& work);
+int open_work(const RecordTable& table, const std::string& base, const std::string& work);

@@ -67,26 +67,45 @@ std::string card_url(const std::string& base, const char* person_id, const char*
     return base + "cards/" + person_id + "/card" + number + ".html";
 }
 
+namespace {
+
+bool translators_row(const data* rec) { return names_person(rec->str[kTranslatorColumn], rec->str[kAuthorColumn]); }
+
+// Whether a later row of a work holds its card rather than the one chosen
+// so far: only an author's row after a translator's.
+bool better_card_row(const data* chosen, const data* later) {
+    return translators_row(chosen) && !translators_row(later);
+}
+
+bool has_card(const data* rec) {
+    const char* id = rec->str[kWorkIdColumn];
+    return id && *id && rec->str[kPersonIdColumn];
+}
+
+}  // namespace
+
+const data* find_card_row(const RecordTable& table, const std::string& id) {
+    const data* chosen = nullptr;
+    for (int32_t r = 1; r < table.n_num; ++r) {
+        const data* rec = table.data0[r];
+        if (!has_card(rec) || id != rec->str[kWorkIdColumn]) continue;
+        if (!chosen || better_card_row(chosen, rec)) chosen = rec;
+    }
+    return chosen;
+}
+
 CardIndex::CardIndex(const RecordTable& table, std::string base) : base_(std::move(base)) {
     for (int32_t r = 1; r < table.n_num; ++r) {
         const data* rec = table.data0[r];
-        const char* id = rec->str[kWorkIdColumn];
-        if (!id || !*id || !rec->str[kPersonIdColumn]) continue;
-        auto [at, added] = rows_.emplace(id, rec);
-        if (!added && names_person(at->second->str[kTranslatorColumn], at->second->str[kAuthorColumn]) &&
-            !names_person(rec->str[kTranslatorColumn], rec->str[kAuthorColumn]))
-            at->second = rec;
+        if (!has_card(rec)) continue;
+        auto [at, added] = rows_.emplace(rec->str[kWorkIdColumn], rec);
+        if (!added && better_card_row(at->second, rec)) at->second = rec;
     }
 }
 
 const data* CardIndex::card_row(const data* rec) const {
     const char* id = rec->str[kWorkIdColumn];
     if (!id) return nullptr;
-    const auto at = rows_.find(id);
-    return at == rows_.end() ? nullptr : at->second;
-}
-
-const data* CardIndex::work(const std::string& id) const {
     const auto at = rows_.find(id);
     return at == rows_.end() ? nullptr : at->second;
 }

@@ -30,6 +30,11 @@ bool names_person(const char* names, const char* person);
 // leading zeros>.html".
 std::string card_url(const std::string& base, const char* person_id, const char* work_id);
 
+// The row that holds the card of the work with that ID (six digits),
+// found by the rule below; null when the catalogue has no such work.  For
+// one look-up; CardIndex serves many.
+const data* find_card_row(const RecordTable& table, const std::string& id);
+
 // Each work's card row, by work ID: of a work's rows, the first whose
 // person its 翻訳者名等 does not name; where every row's does, the first.
 class CardIndex {
@@ -38,8 +43,6 @@ public:
     // The row that holds the card of `rec`'s work; null when `rec` has no
     // work ID.
     const data* card_row(const data* rec) const;
-    // The row of the work with that ID (six digits); null when there is none.
-    const data* work(const std::string& id) const;
     // The card page of `rec`'s work, "" when it has no work ID.
     std::string url(const data* rec) const;
     const std::string& base() const { return base_; }

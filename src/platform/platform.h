@@ -178,12 +178,15 @@ Encoding argument_encoding();
 // arguments' encoding (platform::arguments).
 // The whole of a file into `bytes`: 0, or an errno value (EISDIR for a
 // folder).  The bytes are held in a large block, however small the file:
-// a fresh block of small pages costs a fault per page, more than the read.
-int read_file(const std::string& path, std::string& bytes);
+// a fresh block of small pages costs a fault per page, more than the read;
+// `small` files (a page of the library) take only what they need.
+int read_file(const std::string& path, std::string& bytes, bool small = false);
 // Where the program keeps what it downloads, without a final separator:
 // $XDG_DATA_HOME/velmora, else ~/.local/share/velmora (Windows:
 // %LOCALAPPDATA%\VELMORA); empty when the system names no such place.
 std::string data_folder();
+// Seconds since the file was last written; -1 when it cannot be told.
+long long file_age(const std::string& path);
 // Where the program keeps what it downloads to read again, without a final
 // separator: $XDG_CACHE_HOME/velmora, else ~/.cache/velmora (Windows:
 // %LOCALAPPDATA%\velmora\cache); empty when the system names no such place.

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
@@ -342,7 +343,7 @@ void take_ending_signals(void (*handler)(int), int flags, struct sigaction* was)
     }
 }
 
-int read_file(const std::string& path, std::string& bytes) {
+int read_file(const std::string& path, std::string& bytes, bool small) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno;
     struct stat st {};
@@ -351,7 +352,7 @@ int read_file(const std::string& path, std::string& bytes) {
         // The size the system gives, then whatever more comes (a size of 0
         // may be a file the system makes as it is read).
         bytes.clear();
-        bytes.reserve(std::max<size_t>(kLargeBlock, static_cast<size_t>(st.st_size) + 1));
+        bytes.reserve(std::max<size_t>(small ? 0 : kLargeBlock, static_cast<size_t>(st.st_size) + 1));
         bytes.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
         size_t got = 0;
         char more[1 << 14];
@@ -378,6 +379,13 @@ std::string data_folder() {
     const char* home = getenv("HOME");
     if (home && *home) return std::string(home) + "/.local/share/velmora";
     return "";
+}
+
+long long file_age(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return -1;
+    const time_t now = time(nullptr);
+    return now >= st.st_mtime ? static_cast<long long>(now - st.st_mtime) : 0;
 }
 
 std::string cache_folder() {

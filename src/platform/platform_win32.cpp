@@ -9,9 +9,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #include "platform/platform.h"
 
@@ -410,14 +413,14 @@ std::string narrow(const std::wstring& wide) {
     return utf8;
 }
 
-int read_file(const std::string& path, std::string& bytes) {
+int read_file(const std::string& path, std::string& bytes, bool small) {
     const std::wstring name = widen(path);
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return EISDIR;
     FILE* f = _wfopen(name.c_str(), L"rb");
     if (!f) return errno;
     bytes.clear();
-    bytes.reserve(kLargeBlock);
+    if (!small) bytes.reserve(kLargeBlock);
     char chunk[1 << 16];
     size_t n;
     while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
@@ -429,6 +432,13 @@ int read_file(const std::string& path, std::string& bytes) {
 std::string data_folder() {
     const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
     return local && *local ? narrow(local) + "\\VELMORA" : "";
+}
+
+long long file_age(const std::string& path) {
+    struct _stat64 st {};
+    if (_wstat64(widen(path).c_str(), &st) != 0) return -1;
+    const __time64_t now = _time64(nullptr);
+    return now >= st.st_mtime ? static_cast<long long>(now - st.st_mtime) : 0;
 }
 
 std::string cache_folder() {

@@ -115,9 +115,22 @@ bool has_class(std::string_view classes, std::string_view name) {
     return false;
 }
 
-bool is_void(const std::string& name) {
-    static const char* const kVoid[] = {"br", "img", "hr", "meta", "link", "input", "col", "area", "base", "wbr"};
-    for (const char* v : kVoid)
-        if (name == v) return true;
-    return false;
+unsigned element_flags(std::string_view name) {
+    struct Known {
+        std::string_view name;
+        unsigned flags;
+    };
+    static constexpr Known kKnown[] = {
+        {"br", kVoidElement},        {"img", kVoidElement},      {"hr", kVoidElement},    {"meta", kVoidElement},
+        {"link", kVoidElement},      {"input", kVoidElement},    {"col", kVoidElement},   {"area", kVoidElement},
+        {"base", kVoidElement},      {"wbr", kVoidElement},      {"div", kBlockElement},  {"p", kBlockElement},
+        {"h1", kBlockElement},       {"h2", kBlockElement},      {"h3", kBlockElement},   {"h4", kBlockElement},
+        {"h5", kBlockElement},       {"h6", kBlockElement},      {"ul", kBlockElement},   {"ol", kBlockElement},
+        {"li", kBlockElement},       {"dl", kBlockElement},      {"dt", kBlockElement},   {"dd", kBlockElement},
+        {"table", kBlockElement},    {"tr", kBlockElement},      {"rp", kSkippedElement}, {"head", kSkippedElement},
+        {"script", kSkippedElement}, {"style", kSkippedElement},
+    };
+    for (const Known& k : kKnown)
+        if (name == k.name) return k.flags;
+    return 0;
 }

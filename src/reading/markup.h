@@ -40,8 +40,13 @@ std::string_view attribute(std::string_view attrs, std::string_view name, bool& 
 // Whether the space-separated class list `classes` holds `name`.
 bool has_class(std::string_view classes, std::string_view name);
 
-// The elements that never have content or an end tag in HTML.
-bool is_void(const std::string& name);
+// What the readers need to know of an element by its name (lower case).
+enum ElementFlags : unsigned {
+    kVoidElement = 1,     // never has content or an end tag in HTML
+    kBlockElement = 2,    // its content starts and ends lines
+    kSkippedElement = 4,  // what it holds is never text to show
+};
+unsigned element_flags(std::string_view name);
 
 // Appends `text` with its character references decoded: the five of XML,
 // &nbsp; and numeric ones, each through `code_point` (which appends the

@@ -35,6 +35,7 @@ struct Open {
     enum Section { none, metadata, main_text, credits } section = none;  // a part of the file that is shown
     bool block = false;                                                  // its content starts and ends lines
     bool skipped = false;                                                // never shown: rp, script, style
+    bool ruby = false, reading = false;                                  // ruby, rt
     int indent = -1;                                                     // jisage_N: N
     unsigned marks = 0;                                                  // emphasis it adds
 };
@@ -43,14 +44,6 @@ bool heading_class(std::string_view classes) {
     return has_class(classes, "o-midashi") || has_class(classes, "naka-midashi") || has_class(classes, "ko-midashi") ||
            classes.find("midashi ") != std::string_view::npos ||
            (classes.size() > 7 && classes.substr(classes.size() - 7) == "midashi");
-}
-
-bool block_element(const std::string& name) {
-    static const char* const kBlocks[] = {"div", "p",  "h1", "h2", "h3", "h4", "h5",    "h6",
-                                          "ul",  "ol", "li", "dl", "dt", "dd", "table", "tr"};
-    for (const char* b : kBlocks)
-        if (name == b) return true;
-    return false;
 }
 
 // N of a class jisage_N among `classes`, or -1.
@@ -66,7 +59,7 @@ int indentation(std::string_view classes) {
     return digits ? n : -1;
 }
 
-unsigned emphasis_of(const std::string& name, std::string_view classes) {
+unsigned emphasis_of(std::string_view name, std::string_view classes) {
     if (name == "em") {
         if (classes.find("underline") != std::string_view::npos || classes.find("overline") != std::string_view::npos)
             return kUnderline;
@@ -171,21 +164,25 @@ private:
     void start(const Token& token) {
         bool found;
         const std::string_view classes = attribute(token.attrs, "class", found);
-        if (token.name == "img") {
+        const std::string_view name = token.name;
+        const unsigned flags = element_flags(name);
+        if (name == "img") {
             if (shown() && has_class(classes, "gaiji")) gaiji(token.attrs);
             return;
         }
-        if (token.name == "br") {
+        if (name == "br") {
             if (shown() && !in_ruby_) {
                 begin_line();
                 end_line_if_open();
             }
             return;
         }
-        if (token.closed || is_void(token.name)) return;
+        if (token.closed || (flags & kVoidElement)) return;
         Open o;
         o.name = token.name;
-        if (token.name == "div" && section_ == Open::none) {
+        o.ruby = name == "ruby";
+        o.reading = name == "rt";
+        if (name == "div" && section_ == Open::none) {
             o.section = has_class(classes, "metadata")                      ? Open::metadata
                         : has_class(classes, "main_text")                   ? Open::main_text
                         : has_class(classes, "bibliographical_information") ? Open::credits
@@ -193,19 +190,19 @@ private:
             if (o.section == Open::main_text) report_.main_text = true;
             if (o.section != Open::none) section_ = o.section;
         }
-        o.skipped = token.name == "rp" || token.name == "script" || token.name == "style" || token.name == "head";
-        o.block = block_element(token.name) || heading_class(classes);
-        o.indent = indentation(classes);
-        o.marks = emphasis_of(token.name, classes);
+        o.skipped = flags & kSkippedElement;
+        o.block = (flags & kBlockElement) || (!classes.empty() && heading_class(classes));
+        o.indent = classes.empty() ? -1 : indentation(classes);
+        o.marks = emphasis_of(name, classes);
         if (o.skipped) ++skipping_;
         if (shown() && o.block && !in_ruby_) end_line_if_open();
-        if (token.name == "ruby" && shown() && !in_ruby_) {
+        if (o.ruby && shown() && !in_ruby_) {
             in_ruby_ = true;
             in_reading_ = false;
             base_.clear();
             reading_.clear();
         }
-        if (token.name == "rt" && in_ruby_) in_reading_ = true;
+        if (o.reading && in_ruby_) in_reading_ = true;
         open_.push_back(std::move(o));
         if (shown() && open_.back().marks && !in_ruby_) set_marks();
     }
@@ -225,8 +222,8 @@ private:
         const bool was_shown = shown();
         open_.pop_back();
         if (o.skipped) --skipping_;
-        if (o.name == "rt" && in_ruby_) in_reading_ = false;
-        if (o.name == "ruby" && in_ruby_) {
+        if (o.reading && in_ruby_) in_reading_ = false;
+        if (o.ruby && in_ruby_) {
             in_ruby_ = false;
             if (!base_.empty() || !reading_.empty()) {
                 begin_line();

@@ -246,12 +246,25 @@ class Reading(unittest.TestCase):
     def test_offline_after_the_first_time(self):
         self.assertEqual(self.run_program("--read=92").stdout, TEXT)
         before = self.kept()
-        # Nothing listens at this address: the kept copy is read.
+        # Nothing listens at this address.  A card kept this week is read
+        # without asking: no network, nothing said.
         env = dict(self.env, VELMORA_LIBRARY_URL="http://127.0.0.1:%d/" % free_port())
+        result = self.run_program("--read=92", env=env)
+        self.assertEqual((result.stdout, result.stderr, result.returncode), (TEXT, b"", 0))
+        # An older one is asked for again; the library cannot be reached,
+        # and the kept copy is read, one line saying so.
+        card = os.path.join(self.cache, "cards", "000879", "card92.html")
+        old = os.stat(card).st_mtime - 8 * 24 * 3600
+        os.utime(card, (old, old))
         result = self.run_program("--read=92", env=env)
         self.assertEqual((result.stdout, result.returncode), (TEXT, 0))
         self.assert_one_line(result, "could not be reached", "card92.html")
         self.assertEqual(self.kept(), before)
+        self.assertEqual(os.stat(card).st_mtime, old)
+        # Reached again, the library's card is kept anew.
+        result = self.run_program("--read=92")
+        self.assertEqual((result.stdout, result.stderr, result.returncode), (TEXT, b"", 0))
+        self.assertGreater(os.stat(card).st_mtime, old + 3600)
 
     def test_faults_leave_the_cache_as_it_was(self):
         self.assertEqual(self.run_program("--read=92").returncode, 0)
