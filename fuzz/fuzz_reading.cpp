@@ -1,7 +1,8 @@
 // The readers of the library's pages over arbitrary bytes: the card page's
 // download table and links, the XHTML text through both layouts (plain,
 // and a narrow terminal with emphasis, in UTF-8 and code page 932), with
-// and without ruby.  The first byte picks the choices.  Whatever the
+// and without ruby, and the text file's reader.  The first byte picks the
+// choices.  Whatever the
 // bytes, no tag's '<' reaches the plain text but those the file wrote as
 // "&lt;", and the terminal's rows are counted as written.
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "reading/aozora_text.h"
 #include "reading/card_page.h"
 #include "reading/layout.h"
 #include "reading/xhtml.h"
@@ -48,5 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     ScreenLayout screen(shown, 1 + (choice >> 4), choice & 4, choice & 8);
     read_xhtml(input, choices, screen);
     check(screen.rows() >= static_cast<size_t>(std::count(shown.begin(), shown.end(), '\n')));
+
+    // The same bytes as a text file with the library's notation: a line
+    // out for each line in, but those of notes alone and the explanation.
+    std::string text;
+    PlainLayout lines(text);
+    read_aozora_text(input, choices, lines);
+    check(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) <=
+          static_cast<size_t>(std::count(input.begin(), input.end(), '\n')) + 1);
     return 0;
 }

@@ -44,7 +44,7 @@ def corpora():
     files = [data for _, _, data in test_catalogue_files.GOOD]
     files += [data for _, data, _ in test_catalogue_files.BAD if isinstance(data, bytes)]
     yield "catalogue", [b"\0" + f for f in files] + [b"\1" + f for f in files if not f.startswith(b"PK")]
-    pages = [page for page in test_read.FILES.values()]
+    pages = [page for page in test_read.FILES.values()] + [test_read.AOZORA_TEXT]
     yield "reading", [bytes([choice]) + page for page in pages for choice in (0x01, 0x5E)]
 
 

@@ -1,13 +1,16 @@
 #include "app/read.h"
 
 #include <cstdio>
+#include <functional>
 #include <new>
 
 #include "app/update.h"
+#include "archive/unpack.h"
 #include "catalogue/cards.h"
 #include "output/output.h"
 #include "platform/download.h"
 #include "platform/platform.h"
+#include "reading/aozora_text.h"
 #include "reading/card_page.h"
 #include "reading/layout.h"
 #include "reading/xhtml.h"
@@ -75,7 +78,10 @@ private:
 // The text on standard output: as it is read for a file or a pipe; laid
 // out whole for a terminal, through the pager when its screen would not
 // hold it.
-XhtmlReport show(const std::string& xhtml, const ReadSettings& settings, Output& out) {
+// How a file is read into a sink: the XHTML reader or the text's.
+using Reader = std::function<XhtmlReport(const ReadingChoices&, TextSink&)>;
+
+XhtmlReport show(const Reader& read, const ReadSettings& settings, Output& out) {
     ReadingChoices choices;
     choices.ruby = settings.ruby;
     if (!settings.utf8)
@@ -85,11 +91,11 @@ XhtmlReport show(const std::string& xhtml, const ReadSettings& settings, Output&
         };
     if (!settings.terminal) {
         StreamedLayout layout(out);
-        return read_xhtml(xhtml, choices, layout);
+        return read(choices, layout);
     }
     std::string text;
     ScreenLayout layout(text, settings.columns, settings.escapes, !settings.utf8);
-    const XhtmlReport report = read_xhtml(xhtml, choices, layout);
+    const XhtmlReport report = read(choices, layout);
     if (!settings.pager.empty() && settings.rows > 0 && layout.rows() >= static_cast<size_t>(settings.rows)) {
         out.flush();
         if (FILE* pager = platform::start_pager(settings.pager)) {
@@ -133,10 +139,12 @@ int read_work(const RecordTable& table, const std::string& base, const std::stri
         }
         const CardFiles files = read_card_page(card);
         if (!files.download_table) return fail(card_url + " is not one of the library's cards (no download table)");
-        const std::string& link = files.xhtml;
-        if (link.empty())
-            return fail("the card " + card_url + " offers no XHTML file to read" +
-                        (files.ruby_zip.empty() && files.text_zip.empty() ? " (a work still in copyright?)" : ""));
+        // The XHTML file, else a text file's ZIP, with ruby or without.
+        const std::string& link = !files.xhtml.empty()      ? files.xhtml
+                                  : !files.ruby_zip.empty() ? files.ruby_zip
+                                                            : files.text_zip;
+        if (link.empty()) return fail("the card " + card_url + " offers no file to read (a work still in copyright?)");
+        const bool zipped = files.xhtml.empty();
         const std::string text_url = resolve_link(card_url, link);
         const std::string text_name = file_name(link);
         if (text_url.empty() || text_name.empty())
@@ -145,24 +153,45 @@ int read_work(const RecordTable& table, const std::string& base, const std::stri
         // A text file's name changes with each revision: a kept one is
         // the one the card names.
         const std::string files_folder = folder.empty() ? "" : platform::path_in(folder, "files");
-        std::string xhtml;
-        const bool kept = !files_folder.empty() &&
-                          platform::read_file(platform::path_in(files_folder, text_name.c_str()), xhtml) == 0;
+        std::string body;
+        const bool kept =
+            !files_folder.empty() && platform::read_file(platform::path_in(files_folder, text_name.c_str()), body) == 0;
         if (!kept) {
-            why = platform::download(text_url, xhtml, {download_stall_seconds(), kMaxTextBytes});
+            why = platform::download(text_url, body, {download_stall_seconds(), kMaxTextBytes});
             if (!why.empty()) return fail("the text " + text_url + " could not be downloaded: " + why);
         }
 
-        const XhtmlReport report = show(xhtml, settings, out);
-        if (!report.main_text) return fail(text_url + " is not one of the library's XHTML texts (no main text)");
-        if (!report.well_formed)
-            return fail(text_url +
-                        " is not well-formed XHTML; what could be read of it was written, and it is not kept");
+        XhtmlReport report;
+        if (zipped) {
+            // The text through the catalogue's own unpacker: Shift_JIS, the
+            // library's notation.
+            std::string sjis;
+            ByteStream in{reinterpret_cast<const unsigned char*>(body.data()), body.size()};
+            const UnpackReport unpacked = unpack_catalogue(in, sjis);
+            if (unpacked.out_of_memory) throw std::bad_alloc();
+            if (!unpacked.problem.empty() || sjis.empty())
+                return fail("the text " + text_url + " could not be unpacked: " +
+                            (unpacked.problem.empty() ? std::string("it holds no text file") : unpacked.problem));
+            report = show(
+                [&](const ReadingChoices& choices, TextSink& sink) {
+                    read_aozora_text(sjis, choices, sink);
+                    return XhtmlReport{true, true};
+                },
+                settings, out);
+        } else {
+            report =
+                show([&](const ReadingChoices& choices, TextSink& sink) { return read_xhtml(body, choices, sink); },
+                     settings, out);
+            if (!report.main_text) return fail(text_url + " is not one of the library's XHTML texts (no main text)");
+            if (!report.well_formed)
+                return fail(text_url +
+                            " is not well-formed XHTML; what could be read of it was written, and it is not kept");
+        }
 
         // Kept only whole and read: the text first, then the card that names it.
         if (!folder.empty()) {
             std::string problem;
-            if (!kept) problem = platform::install_file(files_folder, text_name.c_str(), xhtml, nullptr);
+            if (!kept) problem = platform::install_file(files_folder, text_name.c_str(), body, nullptr);
             if (problem.empty() && card_fresh)
                 problem = platform::install_file(folder, card_name.c_str(), card, nullptr);
             if (!problem.empty()) msg::error(msg::one_line("the work is not kept for reading offline: " + problem));

@@ -11,6 +11,7 @@ card in the author's folder.
 """
 
 import http.server
+import io
 import json
 import os
 import shutil
@@ -21,6 +22,7 @@ import sys
 import tempfile
 import threading
 import unittest
+import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
@@ -111,6 +113,26 @@ TEXT = ("糸の話\n作者一\n\n\n\n"
 TEXT_WITHOUT_RUBY = TEXT.replace("《こねこ》".encode(), b"").replace("《にわいし》".encode(), b"") \
     .replace("《けんざん》".encode(), b"")
 
+# The same work as a text file with the library's notation, zipped, for a
+# card that offers no XHTML file.
+AOZORA_TEXT = sjis(
+    "糸の話\r\n作者一\r\n\r\n" + "-" * 55 + "\r\n【テキスト中に現れる記号について】\r\n\r\n《》：ルビ\r\n"
+    "（例）小猫《こねこ》\r\n" + "-" * 55 + "\r\n\r\n［＃８字下げ］一［＃「一」は中見出し］\r\n\r\n"
+    "　春の朝のことでした。小猫《こねこ》は｜庭の石《にわいし》の上で、※［＃「特のへん＋廴＋聿」、第3水準1-87-71］"
+    "山《けんざん》を見ました。［＃「見ました」に傍点］\r\n［＃ここから２字下げ］\r\n"
+    "　※［＃「ほげ」、12-3］と《よみ》々。\r\n\r\n底本：「試しの本」試し社\r\n入力：入力 一\r\n")
+AOZORA_OUT = ("糸の話\n作者一\n\n\n　　　　　　　　一\n\n"
+              "　春の朝のことでした。小猫《こねこ》は庭の石《にわいし》の上で、犍山《けんざん》を見ました。\n"
+              "　※［＃「ほげ」、12-3］と《よみ》々。\n\n底本：「試しの本」試し社\n入力：入力 一\n").encode("utf-8")
+
+
+def zipped(name, data):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr(name, data)
+    return out.getvalue()
+
+
 XHTML_LABEL = "XHTMLファイル"
 RUBY_ZIP_LABEL = "テキストファイル(ルビあり)"
 GOOD_XHTML = xhtml(MAIN_TEXT)
@@ -129,6 +151,9 @@ FILES = {
     "/cards/000879/card99.html": card_page("崩れ", [(XHTML_LABEL, "./files/99_1.html")]),
     "/cards/000879/files/99_1.html": GOOD_XHTML[:len(GOOD_XHTML) * 2 // 3],
     "/cards/000879/card100.html": card_page("圧縮", [(RUBY_ZIP_LABEL, "./files/100_ruby_1.zip")]),
+    "/cards/000879/files/100_ruby_1.zip": zipped("ito.txt", AOZORA_TEXT),
+    "/cards/000879/card101.html": card_page("壊れ", [(RUBY_ZIP_LABEL, "./files/101_ruby_1.zip")]),
+    "/cards/000879/files/101_ruby_1.zip": b"<html>not a zip</html>\n",
 }
 
 RELEASE = threading.Event()
@@ -239,6 +264,15 @@ class Reading(unittest.TestCase):
         for tag in (b"<", b">", b"ruby", b"class"):
             self.assertNotIn(tag, result.stdout)
 
+    def test_a_text_zip_where_there_is_no_xhtml(self):
+        result = self.run_program("--read=100")
+        self.assertEqual((result.stdout, result.stderr, result.returncode), (AOZORA_OUT, b"", 0))
+        self.assertEqual(self.kept()[os.path.join("cards", "000879", "files", "100_ruby_1.zip")],
+                         FILES["/cards/000879/files/100_ruby_1.zip"])
+        result = self.run_program("--read=100", "--ruby=none")
+        self.assertEqual(result.stdout, AOZORA_OUT.replace("《こねこ》".encode(), b"").replace(
+            "《にわいし》".encode(), b"").replace("《けんざん》".encode(), b""))
+
     def test_without_ruby(self):
         result = self.run_program("--read", "92", "--ruby=none")
         self.assertEqual((result.stdout, result.stderr, result.returncode), (TEXT_WITHOUT_RUBY, b"", 0))
@@ -275,7 +309,8 @@ class Reading(unittest.TestCase):
             ("not a work ID", ["--read=abc"], None, ["no work abc"]),
             ("a card that is 404", ["--read=93"], None, ["card93.html", "404"]),
             ("a page that is not a card", ["--read=94"], None, ["card94.html", "not one of the library's cards"]),
-            ("a card with no file", ["--read=95"], None, ["card95.html", "no XHTML file", "copyright"]),
+            ("a card with no file", ["--read=95"], None, ["card95.html", "no file", "copyright"]),
+            ("a text ZIP that is no ZIP", ["--read=101"], None, ["101_ruby_1.zip", "unpacked"]),
             ("a text that never comes", ["--read=96"], None, ["96_1.html", "2 seconds"]),
             ("a transfer cut short", ["--read=97"], None, ["97_1.html"]),
             ("a text over the limit", ["--read=98"], None, ["98_1.html", "32 MiB"]),
