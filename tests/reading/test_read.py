@@ -5,7 +5,9 @@ the text with ruby, gaiji, headings and the credits and no tag; a second
 read with the server stopped gives the same bytes; each fault is one line
 on standard error, status 1 and the cache as it was; --open starts
 $BROWSER with the card's address; both rows of a translated work name the
-card in the author's folder.
+card in the author's folder.  A Windows program runs under wine in a
+prefix and as a user of the test's own, whose %LOCALAPPDATA% holds the
+cache.
 
     python3 test_read.py --program PROGRAM
 """
@@ -203,6 +205,15 @@ def serve():
     return server
 
 
+def wine_prefix(program):
+    """The wine prefix the runner (the first word of the program) sets."""
+    with open(program[0]) as f:
+        for row in f:
+            if row.startswith("export WINEPREFIX="):
+                return row.split("=", 1)[1].split()[0].strip("'\"")
+    raise RuntimeError("no WINEPREFIX in " + program[0])
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -214,6 +225,7 @@ class Reading(unittest.TestCase):
     def setUpClass(cls):
         cls.server = serve()
         cls.base = "http://127.0.0.1:%d/" % cls.server.server_address[1]
+        cls.wine = any("wine" in os.path.basename(w) for w in harness.PROGRAM)
 
     @classmethod
     def tearDownClass(cls):
@@ -230,9 +242,18 @@ class Reading(unittest.TestCase):
                         HOME=os.path.join(self.dir, "home"), VELMORA_LIBRARY_URL=self.base, VELMORA_TIMEOUT="2",
                         NO_PROXY="127.0.0.1")
         self.env.pop("BROWSER", None)
+        if self.wine:
+            prefix = wine_prefix(harness.PROGRAM) + "-reading"
+            self.env.update(USER="velmora-reading", LOGNAME="velmora-reading", VELMORA_WINEPREFIX=prefix,
+                            WINEDEBUG="-all")
+            self.cache = os.path.join(prefix, "drive_c", "users", "velmora-reading", "AppData", "Local", "velmora",
+                                      "cache")
+            shutil.rmtree(self.cache, ignore_errors=True)
 
     def tearDown(self):
         shutil.rmtree(self.dir)
+        if self.wine:
+            shutil.rmtree(self.cache, ignore_errors=True)
 
     def run_program(self, *args, env=None):
         return subprocess.run(harness.PROGRAM + list(args), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
@@ -336,6 +357,8 @@ class Reading(unittest.TestCase):
         self.assertEqual(self.kept(), before)
 
     def test_open_starts_the_browser_with_the_card(self):
+        if self.wine:
+            self.skipTest("a Windows program opens a card through the system, not $BROWSER")
         script = os.path.join(self.dir, "browser")
         record = os.path.join(self.dir, "opened")
         with open(script, "w") as f:
