@@ -404,4 +404,101 @@ TEST_P(ParseValues, Options) {
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, ParseValues, ::testing::ValuesIn(kValueCases));
 
+// From a hit to the work: --read, --open, --ruby, --hyperlink.
+struct ReadingCase {
+    const char* what;
+    std::vector<std::string> args;
+    Action action;
+    const char* work;
+    bool ruby;
+    ColourChoice hyperlink;
+    std::vector<std::string> keywords;
+    const char* error;  // for usage_error
+};
+
+void PrintTo(const ReadingCase& c, std::ostream* os) { *os << c.what; }
+
+const ReadingCase kReadingCases[] = {
+    {"none", {}, Action::dialogue, "", true, Never, {}, ""},
+    {"--read=92", {"--read=92"}, Action::read, "92", true, Never, {}, ""},
+    {"--read as two arguments", {"--read", "000092"}, Action::read, "000092", true, Never, {}, ""},
+    {"--read, --ruby=none", {"--ruby=none", "--read=92"}, Action::read, "92", false, Never, {}, ""},
+    {"--ruby=inline after none", {"--ruby=none", "--ruby", "inline"}, Action::dialogue, "", true, Never, {}, ""},
+    {"--open=530", {"--open=530"}, Action::open, "530", true, Never, {}, ""},
+    {"the last of --read and --open", {"--read=1", "--open=2"}, Action::open, "2", true, Never, {}, ""},
+    {"--hyperlink alone is always", {"--hyperlink"}, Action::dialogue, "", true, Always, {}, ""},
+    {"--hyperlink=auto", {"--hyperlink=auto"}, Action::dialogue, "", true, Auto, {}, ""},
+    {"--hyperlink=never", {"--hyperlink", "--hyperlink=never"}, Action::dialogue, "", true, Never, {}, ""},
+    {"--hyperlink takes no next argument", {"--hyperlink", "auto"}, Action::dialogue, "", true, Always, {"auto"}, ""},
+    {"--hyp, shortened", {"--hyp=auto"}, Action::dialogue, "", true, Auto, {}, ""},
+    {"--read without a work",
+     {"--read"},
+     Action::usage_error,
+     "",
+     true,
+     Never,
+     {},
+     "option '--read' needs an argument; try 'velmora --help'"},
+    {"--read= empty",
+     {"--read="},
+     Action::usage_error,
+     "",
+     true,
+     Never,
+     {},
+     "option '--read' needs a work ID; try 'velmora --help'"},
+    {"--ruby=x",
+     {"--ruby=x"},
+     Action::usage_error,
+     "",
+     true,
+     Never,
+     {},
+     "invalid argument 'x' for '--ruby': inline or none; try 'velmora --help'"},
+    {"--ruby without a value",
+     {"--ruby"},
+     Action::usage_error,
+     "",
+     true,
+     Never,
+     {},
+     "option '--ruby' needs inline or none; try 'velmora --help'"},
+    {"--hyperlink=sometimes",
+     {"--hyperlink=sometimes"},
+     Action::usage_error,
+     "",
+     true,
+     Never,
+     {},
+     "invalid argument 'sometimes' for '--hyperlink': auto, always or never; try 'velmora --help'"},
+    {"--h is --help as ever", {"--h"}, Action::help, "", true, Never, {}, ""},
+    {"--hy is --hyperlink", {"--hy"}, Action::dialogue, "", true, Always, {}, ""},
+    {"--r is ambiguous",
+     {"--r=1"},
+     Action::usage_error,
+     "",
+     true,
+     Never,
+     {},
+     "option '--r' is ambiguous; try 'velmora --help'"},
+};
+
+class ParseReading : public ::testing::TestWithParam<ReadingCase> {};
+
+TEST_P(ParseReading, Options) {
+    const ReadingCase& c = GetParam();
+    const Options o = parse_options(c.args);
+    EXPECT_EQ(o.action, c.action);
+    if (c.action == Action::usage_error) {
+        EXPECT_EQ(o.error, c.error);
+        return;
+    }
+    EXPECT_EQ(o.work, c.work);
+    EXPECT_EQ(o.ruby, c.ruby);
+    EXPECT_EQ(o.hyperlink, c.hyperlink);
+    EXPECT_EQ(o.keywords, c.keywords);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, ParseReading, ::testing::ValuesIn(kReadingCases));
+
 }  // namespace

@@ -36,6 +36,10 @@ struct LongName {
     const char* name;
     Long option;
     Value value;
+    // The fewest letters a shortened name takes: an option added later
+    // never makes a shortened name that meant an older one ambiguous
+    // (--h is --help, as it always was).
+    size_t shortest = 1;
 };
 
 constexpr LongName kLongNames[] = {
@@ -56,7 +60,7 @@ constexpr LongName kLongNames[] = {
     {"no-log", Long::no_log, Value::none},
     {"no-history", Long::no_history, Value::none},
     {"no-pager", Long::no_pager, Value::none},
-    {"hyperlink", Long::hyperlink, Value::optional},
+    {"hyperlink", Long::hyperlink, Value::optional, 2},
     {"read", Long::read, Value::required},
     {"open", Long::open, Value::required},
     {"ruby", Long::ruby, Value::required},
@@ -70,7 +74,7 @@ const LongName* find_long(const std::string& name, std::string& error) {
     const LongName* found = nullptr;
     for (const LongName& n : kLongNames) {
         if (name == n.name) return &n;
-        if (!name.empty() && strncmp(n.name, name.c_str(), name.size()) == 0) {
+        if (name.size() >= n.shortest && strncmp(n.name, name.c_str(), name.size()) == 0) {
             if (found && found->option != n.option) {
                 error = "option '--" + name + "' is ambiguous" + kTryHelp;
                 return nullptr;
