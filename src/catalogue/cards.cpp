@@ -103,14 +103,9 @@ CardIndex::CardIndex(const RecordTable& table, std::string base) : base_(std::mo
     }
 }
 
-const data* CardIndex::card_row(const data* rec) const {
-    const char* id = rec->str[kWorkIdColumn];
-    if (!id) return nullptr;
-    const auto at = rows_.find(id);
-    return at == rows_.end() ? nullptr : at->second;
-}
-
 std::string CardIndex::url(const data* rec) const {
-    const data* row = card_row(rec);
-    return row ? card_url(base_, row->str[kPersonIdColumn], row->str[kWorkIdColumn]) : "";
+    const char* id = rec->str[kWorkIdColumn];
+    const auto at = id ? rows_.find(id) : rows_.end();
+    if (at == rows_.end()) return "";
+    return card_url(base_, at->second->str[kPersonIdColumn], at->second->str[kWorkIdColumn]);
 }

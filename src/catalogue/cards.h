@@ -40,12 +40,8 @@ const data* find_card_row(const RecordTable& table, const std::string& id);
 class CardIndex {
 public:
     CardIndex(const RecordTable& table, std::string base);
-    // The row that holds the card of `rec`'s work; null when `rec` has no
-    // work ID.
-    const data* card_row(const data* rec) const;
     // The card page of `rec`'s work, "" when it has no work ID.
     std::string url(const data* rec) const;
-    const std::string& base() const { return base_; }
 
 private:
     std::unordered_map<std::string_view, const data*> rows_;

@@ -32,6 +32,16 @@ void value_marked(Output& out, const char* value, const std::vector<std::pair<ui
     piece(out, value + at);
 }
 
+// A terminal hyperlink (OSC 8) to `url` starts; an empty one ends it.  A
+// control character in the address would end the sequence early: left out.
+std::string hyperlink_start(const std::string& url) {
+    std::string start = "\x1b]8;;";
+    for (char c : url)
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) start += c;
+    return start + "\x1b\\";
+}
+constexpr std::string_view kHyperlinkEnd = "\x1b]8;;\x1b\\";
+
 // `link`, when not empty, makes the value a hyperlink.
 void pair(Output& out, const std::string& label, const char* value,
           const std::vector<std::pair<uint32_t, uint32_t>>* ranges, const Marking* marking, const std::string& link) {
@@ -108,8 +118,6 @@ const std::string* BracketedLabels::of(const data* labels) {
     }
     return text_;
 }
-
-std::string hyperlink_start(const std::string& url) { return "\x1b]8;;" + url + "\x1b\\"; }
 
 void ScreenReport::hit(int number, const data* labels, const data* rec) {
     screen_hit(cnsl_, out_, number, labels_.of(labels), rec, nullptr, links_);

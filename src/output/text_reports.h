@@ -55,9 +55,5 @@ private:
 
 // One keyword in every column, on the console and in the transcript (which
 // may be null), as the dialogue writes it.
-// The text of a terminal hyperlink (OSC 8) to `url`, ended by an empty one.
-std::string hyperlink_start(const std::string& url);
-constexpr char kHyperlinkEnd[] = "\x1b]8;;\x1b\\";
-
 int search_and_report(const RecordTable& table, const std::string& keyword, CConsole& cnsl, Output& console,
                       Output* transcript);

@@ -112,9 +112,7 @@ private:
     void start(int indent) {
         if (started_) return;
         started_ = true;
-        std::string spaces;
-        for (int i = 0; i < indent; ++i) spaces += kIdeographicSpace;
-        if (!spaces.empty()) sink_.text(spaces);
+        if (indent > 0) sink_.text(indentation_spaces(indent));
     }
 
     void flush(int indent) {

@@ -121,11 +121,7 @@ private:
         int indent = -1;
         for (const Open& o : open_)
             if (o.indent >= 0) indent = o.indent;
-        if (indent > 0) {
-            std::string spaces;
-            for (int i = 0; i < indent; ++i) spaces += kIdeographicSpace;
-            sink_.text(spaces);
-        }
+        if (indent > 0) sink_.text(indentation_spaces(indent));
     }
 
     void end_line_if_open() {
@@ -254,6 +250,12 @@ private:
 };
 
 }  // namespace
+
+std::string indentation_spaces(int n) {
+    std::string spaces;
+    for (int i = 0; i < n; ++i) spaces += "\xE3\x80\x80";
+    return spaces;
+}
 
 XhtmlReport read_xhtml(std::string_view bytes, const ReadingChoices& choices, TextSink& sink) {
     return Reader(choices, sink).read(bytes);

@@ -39,5 +39,5 @@ struct XhtmlReport {
 
 XhtmlReport read_xhtml(std::string_view bytes, const ReadingChoices& choices, TextSink& sink);
 
-// The ideographic space a jisage_N indentation is made of, in UTF-8.
-constexpr char kIdeographicSpace[] = "\xE3\x80\x80";
+// A jisage_N indentation: N ideographic spaces, in UTF-8.
+std::string indentation_spaces(int n);
