@@ -168,14 +168,15 @@ ReadSettings read_settings(const Options& options, bool on_terminal, platform::C
 }
 
 // A work's text on standard output, which gets an Output of its own: UTF-8
-// where it can be (files, pipes, UTF-8 terminals), else CP932 made the
-// terminal's; LF line ends.  Returns the exit status.
+// where it can be (files, pipes, UTF-8 terminals, a console that takes
+// text through calls of its own), else CP932 made the terminal's; LF line
+// ends.  Returns the exit status.
 int read_to_stdout(const std::string& work, const Options& options, platform::Colour colour) {
     const bool on_terminal = platform::is_terminal(stdout);
-    std::unique_ptr<platform::TextSink> sink = platform::console_output();
-    const bool utf8 = !sink && (!on_terminal || platform::terminal_encoding() == platform::Encoding::utf8);
-    Output out(stdout, colour, on_terminal,
-               utf8 || sink ? nullptr : platform::output_converter(platform::terminal_encoding()), std::move(sink));
+    std::unique_ptr<platform::TextSink> sink = platform::console_output(platform::Encoding::utf8);
+    const bool utf8 = sink || !on_terminal || platform::terminal_encoding() == platform::Encoding::utf8;
+    Output out(stdout, colour, on_terminal, utf8 ? nullptr : platform::output_converter(platform::terminal_encoding()),
+               std::move(sink));
     out.plain_line_feeds();
     int status = read_work(table, library_base(getenv("VELMORA_LIBRARY_URL")), work,
                            read_settings(options, on_terminal, colour, utf8), out);

@@ -22,7 +22,8 @@ public:
     // converter, the text is re-encoded on its way out (a terminal that does
     // not show CP932); without one the bytes go out as written.  With a
     // sink (a console that takes text through calls of its own), the text
-    // goes there instead of to f; a sink takes CP932, so no converter then.
+    // goes there instead of to f; a sink takes the text as it is written
+    // (CP932, or UTF-8 where it was made for that), so no converter then.
     Output(FILE* f, platform::Colour colour, bool immediate,
            std::unique_ptr<platform::TextConverter> converter = nullptr,
            std::unique_ptr<platform::TextSink> sink = nullptr);

@@ -104,13 +104,14 @@ std::unique_ptr<TextConverter> input_converter(Encoding from);
 class TextSink {
 public:
     virtual ~TextSink() = default;
-    // Shows CP932 text; a character cut at the end waits for its rest, and a
+    // Shows its text; a character cut at the end waits for its rest, and a
     // byte that starts no character shows as U+FFFD.  0 or an errno value.
     virtual int write(const char* s, size_t n) = 0;
     // Ends the text: a character still cut shows as U+FFFD.
     virtual int finish() = 0;
 };
-std::unique_ptr<TextSink> console_output();
+// A sink takes CP932, or the encoding asked for (a work's text, UTF-8).
+std::unique_ptr<TextSink> console_output(Encoding from = Encoding::cp932);
 
 // Standard input when it is such a console (Windows: ReadConsoleW); null
 // otherwise.

@@ -260,7 +260,7 @@ void console_set_attribute(ConsoleHandle, uint16_t) {}
 void console_close(ConsoleHandle) {}
 
 // A terminal takes and sends bytes: standard output and input as they are.
-std::unique_ptr<TextSink> console_output() { return nullptr; }
+std::unique_ptr<TextSink> console_output(Encoding) { return nullptr; }
 std::unique_ptr<TextSource> console_input() { return nullptr; }
 
 ScreenSize screen_size() {

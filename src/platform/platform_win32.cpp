@@ -328,9 +328,9 @@ Encoding terminal_encoding() { return Encoding::cp932; }
 std::unique_ptr<TextConverter> output_converter(Encoding to) { return converter(932, code_page(to)); }
 std::unique_ptr<TextConverter> input_converter(Encoding from) { return converter(code_page(from), 932); }
 
-std::unique_ptr<TextSink> console_output() {
+std::unique_ptr<TextSink> console_output(Encoding from) {
     HANDLE h = console_of(STD_OUTPUT_HANDLE);
-    return h ? std::make_unique<ConsoleWriter>(h, 932) : nullptr;
+    return h ? std::make_unique<ConsoleWriter>(h, code_page(from)) : nullptr;
 }
 
 std::unique_ptr<TextSource> console_input() {
