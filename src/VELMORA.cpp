@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "app/config.h"
 #include "app/options.h"
 #include "app/update.h"
 #include "app/usage.h"
@@ -119,6 +120,8 @@ bool columns_named(const Options& options, const std::vector<std::string>& label
 // format for programs.
 std::unique_ptr<Report> hit_report(const Options& options, CConsole& cnsl, Output& console, const data* labels,
                                    bool mark) {
+    if (options.brief && options.format == Format::text && !options.count)
+        return std::make_unique<BriefReport>(cnsl, console, table, mark);
     switch (options.format) {
         case Format::json:
             return std::make_unique<JsonReport>(console, options.count);
@@ -134,11 +137,21 @@ std::unique_ptr<Report> hit_report(const Options& options, CConsole& cnsl, Outpu
     return std::make_unique<ScreenReport>(cnsl, console, mark);
 }
 
+// A reader of the screen's dialogue at a terminal is told on standard
+// error what would find more; never in a pipe or a file, or log.txt.
+std::function<void(const std::string&)> guide(bool for_programs, bool on_terminal, bool utf8) {
+    if (for_programs || !on_terminal || !platform::is_terminal(stderr)) return nullptr;
+    const platform::Encoding shown_as = utf8 ? platform::Encoding::utf8 : platform::terminal_encoding();
+    return [shown_as](const std::string& line) { platform::write_error_text(line, shown_as); };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     platform::init_stdio();
-    const Options options = parse_options(platform::arguments(argc, argv));
+    std::string config;  // the config file read, if any
+    const Options options = options_and_config(platform::arguments(argc, argv), getenv("VELMORA_CONFIG"),
+                                               platform::config_folder(), config);
     if (options.action == Options::Action::usage_error) {
         msg::error(options.error);
         return 2;
@@ -190,13 +203,14 @@ int main(int argc, char** argv) {
     } else if (options.action == Options::Action::version) {
         zip_decode("list", source, console);
         split_records(console);
-        console.write(version_text(source.edition, table.n_num, source.path));
+        console.write(version_text(source.edition, table.n_num, source.path, config));
     } else {
         // Every catalogue the program takes has the list's own labels: a
         // column name that is none of them is refused before anything is
         // written.  Once loaded, the names are taken from its first line.
         Query shape;
         shape.loose = options.loose;
+        shape.records_only = for_programs;
         if (!options.in.empty() && !columns_named(options, catalogue_labels(), shape.columns)) return 2;
         // The loading message and the total belong to the screen's dialogue.
         CConsole cnsl(console);
@@ -263,7 +277,8 @@ int main(int argc, char** argv) {
                               {typed.get(), typed_as, utf8_hint},
                               !for_programs,
                               pager.get(),
-                              options.all};
+                              options.all,
+                              guide(for_programs, on_terminal, options.utf8)};
         try {
             if (options.keywords.empty())
                 run_dialogue(reader, session);
@@ -280,6 +295,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!console.flush()) {
+        if (platform::is_broken_pipe(console.error())) platform::end_by_broken_pipe();  // log.txt is closed
         msg::error(std::string("standard output could not be written (") + strerror(console.error()) + ")");
         status = 1;
     }

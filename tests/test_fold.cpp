@@ -54,6 +54,14 @@ const Case kAlike[] = {
     {"﨑/崎", "山﨑", "山崎"},
     {"鷗/鴎", "森鷗外", "森鴎外"},
     {"compatibility ideograph", "\uFA19", "神"},
+    {"small and large kana", "ツ", "ッ"},
+    {"small and large kana", "チエホフ", "チェホフ"},
+    {"small hiragana and large katakana", "ぁぃぅぇぉゃゅょゎっ", "アイウエオヤユヨワツ"},
+    {"half-width small kana", "ｧｯｬ", "アツヤ"},
+    {"small ka and ke", "ヵヶ", "カケ"},
+    {"long-vowel mark ignored", "チェーホフ", "チエホフ"},
+    {"half-width long-vowel mark ignored", "ﾁｪｰﾎﾌ", "チエホフ"},
+    {"long-vowel mark ignored", "シェークスピア", "シェクスピア"},
 };
 
 const Case kApart[] = {
@@ -61,7 +69,6 @@ const Case kApart[] = {
     {"voiced and unvoiced", "カ", "ガ"},
     {"half-width voiced and unvoiced", "ｶ", "ｶﾞ"},
     {"semi-voiced and voiced", "パ", "バ"},
-    {"small and large kana", "ツ", "ッ"},
     {"two common kanji the variant data links", "着", "著"},
     {"two common kanji the variant data links", "崎", "埼"},
     {"two common kanji the variant data links", "斉", "斎"},
@@ -87,7 +94,7 @@ TEST(Fold, Idempotent) {
 }
 
 TEST(Fold, ToNothing) {
-    for (const char* text : {"", " ", "　", "・", "･", " ・ ･　\t"}) EXPECT_EQ(fold_utf8(text), "") << text;
+    for (const char* text : {"", " ", "　", "・", "･", " ・ ･　\t", "ー", "ｰ"}) EXPECT_EQ(fold_utf8(text), "") << text;
 }
 
 // A voiced mark joins only the kana right before it.

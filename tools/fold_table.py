@@ -13,9 +13,13 @@ its class, or to nothing (white space and the name separators):
   - hiragana to katakana, the iteration marks included (a HIRAGANA name
     with its KATAKANA twin), and the spacing voiced marks to the combining
     ones that the half-width marks widen to;
+  - small kana to large ones (a SMALL name with its twin without the word):
+    readers write チエホフ for チェーホフ, ツ for ッ;
   - letter case (CaseFolding.txt, simple folding: one character to one);
   - ideographs: the classes that the variant fields of Unihan, the CJK
     compatibility ideographs' canonical forms and ADDITIONS join.
+The long-vowel mark (ー, ｰ) is ignored, as white space and the name
+separators are: シェークスピア and シェクスピア, チェーホフ and チエホフ meet.
 A kana followed by a voiced or semi-voiced mark composes (UnicodeData's
 canonical decompositions): ｶﾞ, か゛ and ガ are one character.
 """
@@ -35,6 +39,7 @@ import sys
 VARIANT_FIELDS = ("kZVariant", "kSemanticVariant", "kSpecializedSemanticVariant")
 ONE_TO_ONE_FIELDS = ("kTraditionalVariant", "kSimplifiedVariant")
 SEPARATORS = (0x30FB, 0xFF65)  # ・ and ･ between the parts of a name
+LONG_VOWEL_MARKS = ("KATAKANA-HIRAGANA PROLONGED SOUND MARK", "HALFWIDTH KATAKANA-HIRAGANA PROLONGED SOUND MARK")
 
 
 def read_fields(path):
@@ -122,6 +127,9 @@ def build(unicode_dir, additions_path):
     for name, c in names.items():
         if name.startswith("HIRAGANA ") and name.replace("HIRAGANA", "KATAKANA", 1) in names:
             fold[c] = names[name.replace("HIRAGANA", "KATAKANA", 1)]
+    for name, c in names.items():
+        if name.startswith("KATAKANA LETTER SMALL ") and name.replace(" SMALL", "", 1) in names:
+            fold[c] = names[name.replace(" SMALL", "", 1)]
     fold[names["KATAKANA-HIRAGANA VOICED SOUND MARK"]] = names["COMBINING KATAKANA-HIRAGANA VOICED SOUND MARK"]
     fold[names["KATAKANA-HIRAGANA SEMI-VOICED SOUND MARK"]] = names["COMBINING KATAKANA-HIRAGANA SEMI-VOICED SOUND MARK"]
     # Case, after width: Ａ is A, then a.
@@ -190,7 +198,7 @@ def build(unicode_dir, additions_path):
             lo, _, hi = f[0].partition("..")
             for c in range(int(lo, 16), int(hi or lo, 16) + 1):
                 mapping[c] = 0
-    for c in SEPARATORS:
+    for c in SEPARATORS + tuple(names[n] for n in LONG_VOWEL_MARKS):
         mapping[c] = 0
 
     # A kana and a voiced mark, folded, compose to the folded precomposed kana.

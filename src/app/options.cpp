@@ -21,7 +21,9 @@ enum class Long {
     log,
     no_log,
     no_history,
-    no_pager
+    no_pager,
+    brief,
+    no_config
 };
 
 // Whether a long option takes a value: never, always (after "=" or as the
@@ -52,6 +54,8 @@ constexpr LongName kLongNames[] = {
     {"no-log", Long::no_log, Value::none},
     {"no-history", Long::no_history, Value::none},
     {"no-pager", Long::no_pager, Value::none},
+    {"brief", Long::brief, Value::none},
+    {"no-config", Long::no_config, Value::none},
 };
 
 constexpr char kTryHelp[] = "; try 'velmora --help'";
@@ -151,6 +155,12 @@ Options parse_options(const std::vector<std::string>& args) {
                     break;
                 case Long::no_pager:
                     o.pager = false;
+                    break;
+                case Long::brief:
+                    o.brief = true;
+                    break;
+                case Long::no_config:
+                    o.config = false;
                     break;
                 case Long::colour:
                 case Long::format: {

@@ -35,8 +35,10 @@ std::vector<std::string> json_keys(const data* labels);
 // where a missing value is null.
 void append_json_hit(std::string& out, const std::vector<std::string>& keys, const std::string& keyword, int number,
                      const data* rec);
-//   {"keyword":K,"count":N}
-void append_json_count(std::string& out, const std::string& keyword, int hits);
+//   {"keyword":K,"count":N}, or with near misses (CP932)
+//   {"keyword":K,"count":0,"suggestions":[S1,...]}
+void append_json_count(std::string& out, const std::string& keyword, int hits,
+                       const std::vector<std::string>& suggestions = {});
 
 // The two ways of separating values.
 enum class Separated {
@@ -60,13 +62,16 @@ void append_record_fields(std::string& out, Separated how, const std::string& fi
 // leaves out the hits.  A query's keyword is the line begin() is given,
 // so a query of several keywords is one keyword here.
 
-// JSON Lines: a line for each hit, then one for the query's count.
+// JSON Lines: a line for each hit, then one for the query's count, which
+// names the near misses of a keyword that found nothing.
 class JsonReport : public Report {
 public:
     JsonReport(Output& out, bool counts_only) : out_(out), counts_only_(counts_only) {}
     void begin(const std::string& line) override { keyword_ = line; }
     void hit(int number, const data* labels, const data* rec) override;
     void count(int hits) override;
+    bool offers_near_misses() const override { return true; }
+    void near_misses(const std::vector<std::string>& texts) override { suggestions_ = texts; }
 
 private:
     Output& out_;
@@ -74,6 +79,7 @@ private:
     std::string keyword_;
     const data* keys_of_ = nullptr;  // the labels `keys_` were made from
     std::vector<std::string> keys_;
+    std::vector<std::string> suggestions_;
     std::string line_;
 };
 

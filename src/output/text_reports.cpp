@@ -91,6 +91,13 @@ void screen_hit(CConsole& cnsl, Output& out, int number, const data* labels, con
     }
 }
 
+// A record of a translator's own: its person is among its translators.
+bool translators_record(const data* rec) {
+    const char* person = rec->str[kAuthorColumn];
+    const char* translators = rec->str[kTranslatorColumn];
+    return person && *person && translators && strstr(translators, person);
+}
+
 }  // namespace
 
 void ScreenReport::hit(int number, const data* labels, const data* rec) {
@@ -106,6 +113,58 @@ void TranscriptReport::hit(int number, const data* labels, const data* rec) {
 }
 
 void ScreenReport::count(int hits) { write_count(out_, hits); }
+void BriefReport::count(int hits) { write_count(out_, hits); }
+
+void BriefReport::begin(const std::string&) { shown_.clear(); }
+
+const data* BriefReport::author_record(const data* rec) {
+    if (!translators_record(rec)) return rec;
+    if (authors_.empty())
+        for (int32_t r = 1; r < table_.n_num; ++r) {
+            const data* other = table_.data0[r];
+            if (other->str[kWorkIdColumn] && !translators_record(other))
+                authors_.emplace(other->str[kWorkIdColumn], other);
+        }
+    const auto found = rec->str[kWorkIdColumn] ? authors_.find(rec->str[kWorkIdColumn]) : authors_.end();
+    return found == authors_.end() ? nullptr : found->second;
+}
+
+void BriefReport::hit(int number, const data* labels, const data* rec) {
+    static const Matches kNone;
+    marked_hit(number, labels, rec, kNone);
+}
+
+void BriefReport::marked_hit(int number, const data*, const data* rec, const Matches& matches) {
+    const char* work = rec->str[kWorkIdColumn];
+    if (work && !shown_.insert(work).second) return;
+    // A translator's record stands for the work under its author; without
+    // one, under the translator alone.
+    const data* author = author_record(rec);
+    const Marking title{cnsl_, matches, H_PURPLE};
+    const Marking rest{cnsl_, matches, L_WHITE};
+    auto value = [&](const data* from, int j, const Marking& marking) {
+        const char* v = from ? from->str[j] : nullptr;
+        if (!v) return piece(out_, "(null)");
+        if (from == rec && !matches.ranges[j].empty()) return value_marked(out_, v, matches.ranges[j], marking);
+        piece(out_, v);
+    };
+    cnsl_.SetColor(H_PURPLE, L_BLACK);
+    out_.write("(");
+    out_.number(number);  // the hit's number in log.txt too
+    out_.write(") ");
+    value(rec, kTitleColumn, title);
+    cnsl_.SetColor(L_WHITE, L_BLACK);
+    out_.write("  ");
+    value(author ? author : rec, kAuthorColumn, rest);
+    const char* translators = (author ? author : rec)->str[kTranslatorColumn];
+    if (author && translators && *translators) {
+        out_.write("/");
+        value(author, kTranslatorColumn, rest);
+    }
+    out_.write("  ");
+    value(rec, kWorkIdColumn, rest);
+    out_.write("\n");
+}
 void TranscriptReport::count(int hits) { write_count(out_, hits); }
 
 int search_and_report(const RecordTable& table, const std::string& keyword, CConsole& cnsl, Output& console,

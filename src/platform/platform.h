@@ -4,6 +4,7 @@
 // system (platform_posix.cpp, platform_win32.cpp); nothing else tests for it.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +32,14 @@ void release_resource(const Resource& res);
 void init_stdio();
 
 bool is_terminal(FILE* f);
+
+// A write that failed because the pipe's reader went away (`error`: the
+// errno value; the Windows C library gives EPIPE too).
+inline bool is_broken_pipe(int error) { return error == EPIPE; }
+// Ends the run as a closed pipe ends a Unix tool: quietly, with the status
+// a shell shows for SIGPIPE, 141 (POSIX: by the signal itself; Windows,
+// which has none: exit status 141).  The caller has flushed what it keeps.
+[[noreturn]] void end_by_broken_pipe();
 
 // The first occurrence of needle in hay, or null (the C library's memmem
 // where it has one).
@@ -162,6 +171,10 @@ bool finish_pager(FILE* pager);
 // from a console_input, in UTF-8, which such a console is shown; from
 // anywhere else, the bytes as they came.
 void write_typed_error(const std::string& line);
+// Writes a line of the program's CP932 text to standard error as a
+// terminal that shows `shown_as` takes it (Windows: a console through
+// calls of its own).
+void write_error_text(const std::string& line, Encoding shown_as);
 
 // When SIGINT, SIGTERM or SIGHUP (Windows: a console control event) ends
 // the program while standard output is in colour, the ordinary colours are
@@ -184,6 +197,10 @@ int read_file(const std::string& path, std::string& bytes);
 // $XDG_DATA_HOME/velmora, else ~/.local/share/velmora (Windows:
 // %LOCALAPPDATA%\VELMORA); empty when the system names no such place.
 std::string data_folder();
+// Where the user's settings are, without a final separator:
+// $XDG_CONFIG_HOME/velmora, else ~/.config/velmora (Windows:
+// %APPDATA%\velmora); empty when the system names no such place.
+std::string config_folder();
 // Joins a folder and a file name with the system's separator.
 std::string path_in(const std::string& folder, const char* name);
 // Puts `bytes` under `folder`/`name`, creating the folder: written whole

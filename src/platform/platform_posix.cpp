@@ -51,6 +51,12 @@ void init_stdio() {
 
 bool is_terminal(FILE* f) { return isatty(fileno(f)) == 1; }
 
+void end_by_broken_pipe() {
+    signal(SIGPIPE, SIG_DFL);
+    raise(SIGPIPE);
+    _exit(128 + SIGPIPE);  // blocked by whoever started the program
+}
+
 const void* find_bytes(const void* hay, size_t hay_len, const void* needle, size_t needle_len) {
     return memmem(hay, hay_len, needle, needle_len);
 }
@@ -311,6 +317,12 @@ bool finish_pager(FILE* pager) {
 
 void write_typed_error(const std::string& line) { fwrite(line.data(), 1, line.size(), stderr); }
 
+void write_error_text(const std::string& line, Encoding shown_as) {
+    std::string shown = line;
+    if (std::unique_ptr<TextConverter> to = output_converter(shown_as)) convert_whole(*to, line, shown);
+    fwrite(shown.data(), 1, shown.size(), stderr);
+}
+
 namespace {
 // Only write and raise here: the handler may interrupt anything.
 void reset_and_end(int sig) {
@@ -370,6 +382,14 @@ std::string data_folder() {
     if (xdg && *xdg == '/') return std::string(xdg) + "/velmora";  // a relative one is to be ignored
     const char* home = getenv("HOME");
     if (home && *home) return std::string(home) + "/.local/share/velmora";
+    return "";
+}
+
+std::string config_folder() {
+    const char* xdg = getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg == '/') return std::string(xdg) + "/velmora";
+    const char* home = getenv("HOME");
+    if (home && *home) return std::string(home) + "/.config/velmora";
     return "";
 }
 

@@ -37,6 +37,9 @@ void init_stdio() { _setmode(_fileno(stdout), _O_BINARY); }
 
 bool is_terminal(FILE* f) { return _isatty(_fileno(f)) != 0; }
 
+// No SIGPIPE here: the status a POSIX shell (MSYS, Cygwin) shows for one.
+void end_by_broken_pipe() { _exit(141); }
+
 const void* find_bytes(const void* hay, size_t hay_len, const void* needle, size_t needle_len) {
     if (needle_len == 0) return hay;
     const auto* h = static_cast<const unsigned char*>(hay);
@@ -353,6 +356,19 @@ void write_typed_error(const std::string& line) {
     if (console.write(line.data(), line.size()) == 0) console.finish();
 }
 
+void write_error_text(const std::string& line, Encoding shown_as) {
+    HANDLE h = console_of(STD_ERROR_HANDLE);
+    if (!h) {
+        std::string shown = line;
+        if (std::unique_ptr<TextConverter> to = output_converter(shown_as)) convert_whole(*to, line, shown);
+        fwrite(shown.data(), 1, shown.size(), stderr);
+        return;
+    }
+    fflush(stderr);
+    ConsoleWriter console(h, 932);
+    if (console.write(line.data(), line.size()) == 0) console.finish();
+}
+
 void restore_colours_on_interrupt(Colour colour) {
     CONSOLE_SCREEN_BUFFER_INFO info;
     HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -429,6 +445,11 @@ int read_file(const std::string& path, std::string& bytes) {
 std::string data_folder() {
     const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
     return local && *local ? narrow(local) + "\\VELMORA" : "";
+}
+
+std::string config_folder() {
+    const wchar_t* roaming = _wgetenv(L"APPDATA");
+    return roaming && *roaming ? narrow(roaming) + "\\velmora" : "";
 }
 
 std::string path_in(const std::string& folder, const char* name) { return folder + "\\" + name; }

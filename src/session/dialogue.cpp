@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "search/near_miss.h"
 #include "session/pager.h"
 #include "text/cp932.h"
 #include "text/fold.h"
@@ -85,6 +86,31 @@ void log_line(const Session& s, const std::string& line) {
     }
 }
 
+// What a reader at a terminal is told after a query that found `hits`:
+// when it was not loose and --loose finds more, that (one more search);
+// when nothing was found, loose too, the near misses of a lone keyword.
+void guide(const Session& s, const Query& query, int hits) {
+    if (!query.loose) {
+        Query loose = query;
+        loose.loose = true;
+        const int loose_hits = count_hits(s.index, loose);
+        if (loose_hits > hits) {
+            s.tell(msg::error_line("--loose finds " + std::to_string(loose_hits) + " (this search found " +
+                                   std::to_string(hits) + ")"));
+            return;
+        }
+    }
+    if (hits > 0 || query.keywords.size() != 1) return;
+    const std::string& keyword = query.keywords[0];
+    const std::vector<std::string> near =
+        near_misses(s.index.table(), query.loose && !query.folded.empty() ? query.folded[0]
+                                                                          : fold_cp932(keyword.data(), keyword.size()));
+    if (near.empty()) return;
+    std::string line = "nothing found; close to it: ";
+    for (const std::string& text : near) line += (&text == &near[0] ? "" : ", ") + text;
+    s.tell(msg::error_line(line));
+}
+
 void run_query(const std::vector<Keyword>& keywords, const std::string& line, const Session& s) {
     Query query = s.shape;
     for (const Keyword& k : keywords) {
@@ -98,6 +124,7 @@ void run_query(const std::vector<Keyword>& keywords, const std::string& line, co
                 : report_hits(s, query);
     // A lone keyword from a pipe, which may have been meant as UTF-8.
     if (hits == 0 && s.typed.utf8_hint && keywords.size() == 1) hint_utf8(s, keywords[0].logged);
+    if (s.tell) guide(s, query, hits);
 }
 
 // One keyword as typed: converted, logged, then searched unless it ends
@@ -139,8 +166,9 @@ bool take_line(std::vector<std::string>& typed_keywords, const Session& s) {
 }
 
 // The next query: a keyword, or with --all a line of them.  False when the
-// input ends or the query ends the run.
+// input ends, the query ends the run or nobody reads its report.
 bool take_next(KeywordReader& reader, const Session& s) {
+    if (platform::is_broken_pipe(s.console.error())) return false;
     if (s.all) {
         std::vector<std::string> keywords;
         return reader.next_line(keywords) && take_line(keywords, s);
