@@ -69,8 +69,9 @@ Options options_and_config(const std::vector<std::string>& args, const char* vel
     if (file.empty()) return given;
     std::string text;
     if (const int err = platform::read_file(file, text)) {
-        // The usual place may hold none; a file named must be there.
-        if (err == ENOENT && !velmora_config) return given;
+        // The usual place may hold none, or lie in a home that is not the
+        // user's (sudo, setpriv); a file named must be there.
+        if (!velmora_config && (err == ENOENT || err == ENOTDIR || err == EACCES)) return given;
         Options failed;
         failed.action = Options::Action::usage_error;
         failed.error = msg::one_line("cannot read the config file " + file + " (" + strerror(err) + ")");
