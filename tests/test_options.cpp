@@ -405,3 +405,30 @@ TEST_P(ParseValues, Options) {
 INSTANTIATE_TEST_SUITE_P(CommandLines, ParseValues, ::testing::ValuesIn(kValueCases));
 
 }  // namespace
+
+// The short view and the config file: each alone, shortened, and among
+// the other --no- options.
+TEST(ParseSwitches, BriefAndNoConfig) {
+    struct SwitchCase {
+        std::vector<std::string> args;
+        bool brief, config;
+        const char* error;
+    };
+    const SwitchCase cases[] = {
+        {{}, false, true, ""},
+        {{"--brief"}, true, true, ""},
+        {{"--b", "x"}, true, true, ""},
+        {{"--no-config"}, false, false, ""},
+        {{"--no-c", "--brief"}, true, false, ""},
+        {{"--no-"}, false, true, "option '--no-' is ambiguous; try 'velmora --help'"},
+        {{"--brief=yes"}, false, true, "option '--brief' takes no argument; try 'velmora --help'"},
+        {{"--no-config=x"}, false, true, "option '--no-config' takes no argument; try 'velmora --help'"},
+    };
+    for (const SwitchCase& c : cases) {
+        const Options o = parse_options(c.args);
+        EXPECT_EQ(o.error, c.error);
+        if (*c.error) continue;
+        EXPECT_EQ(o.brief, c.brief);
+        EXPECT_EQ(o.config, c.config);
+    }
+}

@@ -16,12 +16,15 @@ std::string trimmed(const std::string& line) {
     return line.substr(first, last - first);
 }
 
-// A line's option as arguments: a long option's value may follow a blank
-// instead of "=", as it may follow as the next argument.
+// A line's option as arguments: the value of a long option that needs one
+// may follow a blank instead of "=", as it may follow as the next argument.
 std::vector<std::string> line_arguments(const std::string& line) {
     const size_t blank = line.find_first_of(ascii::kBlanks);
     if (line.compare(0, 2, "--") != 0 || blank == std::string::npos || line.find('=') < blank) return {line};
-    return {line.substr(0, blank), trimmed(line.substr(blank))};
+    const std::string name = line.substr(0, blank);
+    if (parse_options({name}).action != Options::Action::usage_error)
+        return {line};  // "--loose --brief": refused whole
+    return {name, trimmed(line.substr(blank))};
 }
 
 }  // namespace

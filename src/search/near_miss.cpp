@@ -108,12 +108,13 @@ std::vector<std::string> near_misses(const RecordTable& table, const std::string
         size_t kept;
         const std::string* text;
         const Candidate* candidate;
+        std::u32string folded;
     };
     std::vector<Near> near;
     for (const std::string& text : order) {
         const std::u32string folded_text = code_points(fold_cp932(text.data(), text.size()));
         const size_t d = edit_distance(keyword, folded_text, limit);
-        if (d <= limit) near.push_back({d, kept(keyword, folded_text), &text, &texts[text]});
+        if (d <= limit) near.push_back({d, kept(keyword, folded_text), &text, &texts[text], folded_text});
     }
     std::sort(near.begin(), near.end(), [](const Near& x, const Near& y) {
         if (x.distance != y.distance) return x.distance < y.distance;
@@ -121,7 +122,15 @@ std::vector<std::string> near_misses(const RecordTable& table, const std::string
         if (x.candidate->records != y.candidate->records) return x.candidate->records > y.candidate->records;
         return x.candidate->first < y.candidate->first;
     });
+    // Texts that fold alike (芥川 竜之介, 芥川 龍之介) find the same: the
+    // commonest of them stands for them all.
     std::vector<std::string> out;
-    for (size_t i = 0; i < near.size() && out.size() < most; ++i) out.push_back(*near[i].text);
+    std::vector<const std::u32string*> given;
+    for (size_t i = 0; i < near.size() && out.size() < most; ++i) {
+        auto same = [&](const std::u32string* f) { return *f == near[i].folded; };
+        if (std::any_of(given.begin(), given.end(), same)) continue;
+        given.push_back(&near[i].folded);
+        out.push_back(*near[i].text);
+    }
     return out;
 }

@@ -24,6 +24,6 @@ size_t near_miss_limit(size_t length);
 // blank-separated parts, and titles (作品名), compared folded; the closest
 // first, then those that keep more of the keyword's characters in order,
 // then those more records hold, then the first in the catalogue.
-// Each is CP932 as the catalogue writes it, and given once.  The label line
-// is not looked at.
+// Each is CP932 as the catalogue writes it; of texts that fold alike, only
+// the one more records hold is given.  The label line is not looked at.
 std::vector<std::string> near_misses(const RecordTable& table, const std::string& folded, size_t most = 3);
