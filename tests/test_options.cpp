@@ -404,8 +404,6 @@ TEST_P(ParseValues, Options) {
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, ParseValues, ::testing::ValuesIn(kValueCases));
 
-}  // namespace
-
 // The short view and the config file: each alone, shortened, and among
 // the other --no- options.
 TEST(ParseSwitches, BriefAndNoConfig) {
@@ -432,3 +430,5 @@ TEST(ParseSwitches, BriefAndNoConfig) {
         EXPECT_EQ(o.config, c.config);
     }
 }
+
+}  // namespace
