@@ -8,7 +8,8 @@ fault texts and the catalogues of the fault and end-to-end tests, and so
 does formats; search:
 the keywords those tests type; options: the command lines of the option
 tests, arguments separated by NUL; catalogue: the catalogue files of the
---catalogue tests, each bare (first byte 0) and to be zipped (first byte 1).
+--catalogue tests, each bare (first byte 0) and to be zipped (first byte 1);
+config: a few config files, right and wrong.
 """
 
 import hashlib
@@ -41,6 +42,8 @@ def corpora():
     files = [data for _, _, data in test_catalogue_files.GOOD]
     files += [data for _, data, _ in test_catalogue_files.BAD if isinstance(data, bytes)]
     yield "catalogue", [b"\0" + f for f in files] + [b"\1" + f for f in files if not f.startswith(b"PK")]
+    yield "config", [b"# mine\n--loose\n\n--format json\r\n--colour=never\n", b"--lose\n", b"--loose --brief\n",
+                     b"-u\n--no-log\n--log  run log.txt \n", b"keyword\n", b"--version\n", b"--\n"]
 
 
 def main(outdir: str) -> None:
