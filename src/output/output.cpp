@@ -1,6 +1,5 @@
 #include "output/output.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -86,7 +85,7 @@ void Output::spill() {
     } else if (sink_ && !error_) {
         error_ = sink_->write(text->data(), text->size());
     } else if (file_ && !error_) {
-        if (fwrite(text->data(), 1, text->size(), file_) != text->size()) error_ = errno ? errno : EIO;
+        if (fwrite(text->data(), 1, text->size(), file_) != text->size()) error_ = platform::write_error();
     }
     buf_.clear();
 }
@@ -106,14 +105,14 @@ void Output::end_text() {
 
 bool Output::flush() {
     spill();
-    if (file_ && !error_ && fflush(file_) != 0) error_ = errno ? errno : EIO;
+    if (file_ && !error_ && fflush(file_) != 0) error_ = platform::write_error();
     return !error_;
 }
 
 bool Output::close() {
     end_text();
     flush();
-    if (file_ && fclose(file_) != 0 && !error_) error_ = errno ? errno : EIO;
+    if (file_ && fclose(file_) != 0 && !error_) error_ = platform::write_error();
     file_ = nullptr;
     return !error_;
 }

@@ -33,8 +33,11 @@ void init_stdio();
 
 bool is_terminal(FILE* f);
 
-// A write that failed because the pipe's reader went away (`error`: the
-// errno value; the Windows C library gives EPIPE too).
+// Why a write to a FILE has just failed, as an errno value: errno (EIO
+// when it says nothing), EPIPE for a pipe whose reader has gone on every
+// system (the Windows C library says EINVAL for it).
+int write_error();
+// Whether that was a pipe whose reader has gone.
 inline bool is_broken_pipe(int error) { return error == EPIPE; }
 // Ends the run as a closed pipe ends a Unix tool: quietly, with the status
 // a shell shows for SIGPIPE, 141 (POSIX: by the signal itself; Windows,

@@ -51,6 +51,8 @@ void init_stdio() {
 
 bool is_terminal(FILE* f) { return isatty(fileno(f)) == 1; }
 
+int write_error() { return errno ? errno : EIO; }
+
 void end_by_broken_pipe() {
     signal(SIGPIPE, SIG_DFL);
     raise(SIGPIPE);

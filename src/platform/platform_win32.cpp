@@ -37,6 +37,14 @@ void init_stdio() { _setmode(_fileno(stdout), _O_BINARY); }
 
 bool is_terminal(FILE* f) { return _isatty(_fileno(f)) != 0; }
 
+// Windows says ERROR_NO_DATA for a pipe whose reader has gone, wine
+// ERROR_PIPE_NOT_CONNECTED.
+int write_error() {
+    const DWORD why = GetLastError();
+    if (why == ERROR_NO_DATA || why == ERROR_BROKEN_PIPE || why == ERROR_PIPE_NOT_CONNECTED) return EPIPE;
+    return errno ? errno : EIO;
+}
+
 // No SIGPIPE here: the status a POSIX shell (MSYS, Cygwin) shows for one.
 void end_by_broken_pipe() { _exit(141); }
 

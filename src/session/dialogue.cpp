@@ -53,8 +53,8 @@ struct Keyword {
 // Converts a keyword as typed, or says on standard error why it cannot be
 // taken.  A loose keyword typed in UTF-8 may hold characters CP932 lacks:
 // it is folded from what was typed and logged in a form CP932 holds.  A
-// loose keyword that folds to nothing (blanks, name separators) would
-// match everywhere: it is not taken either.
+// loose keyword that folds to nothing (blanks, name separators, long-vowel
+// marks) would match everywhere: it is not taken either.
 enum class Taken { yes, unconvertible, folds_to_nothing };
 
 Taken prepare(std::string& typed_keyword, const Session& s, Keyword& keyword) {
@@ -72,8 +72,8 @@ Taken prepare(std::string& typed_keyword, const Session& s, Keyword& keyword) {
     if (keyword.folded.empty()) {
         platform::write_typed_error(
             msg::error_line("\"" + typed_keyword +
-                            "\" holds only blanks and name separators, which loose matching ignores; it is "
-                            "neither searched nor logged"));
+                            "\" holds only blanks, name separators and long-vowel marks, which loose "
+                            "matching ignores; it is neither searched nor logged"));
         return Taken::folds_to_nothing;
     }
     return Taken::yes;

@@ -4,7 +4,12 @@ for programs without the label line, a pipe closed by its reader, and no
 hint or near miss where standard error or output is redirected.  Outputs
 are compared byte for byte with what the formats give.
 
-    python3 test_guidance.py --program PROGRAM
+    python3 test_guidance.py --program PROGRAM [--system windows]
+
+Where the config file lies by default is the system's: $XDG_CONFIG_HOME
+on POSIX systems, %APPDATA% on Windows, which a test cannot move; there
+VELMORA_CONFIG names it instead.  Standard error is compared with its
+line ends as LF (Windows writes CR LF there).
 """
 
 import json
@@ -189,6 +194,10 @@ class RecordsOnly(Run):
         self.assertIn(harness.HIT_COUNT.replace(b"\n", b"\r\n") % 1, result.stdout)
 
 
+def windows():
+    return harness.OPTIONS.get("--system") == "windows"
+
+
 class ConfigFile(Run):
     def setUp(self):
         self.home = tempfile.TemporaryDirectory(prefix="velmora-config-")
@@ -196,6 +205,9 @@ class ConfigFile(Run):
         os.mkdir(self.folder)
         self.path = os.path.join(self.folder, "config")
         self.env = {"XDG_CONFIG_HOME": self.home.name}
+        if windows():  # named, so it must be there
+            self.env = {"VELMORA_CONFIG": self.path}
+            self.write("")
 
     def tearDown(self):
         self.home.cleanup()
@@ -234,7 +246,7 @@ class ConfigFile(Run):
         # named but missing: a usage error
         missing = os.path.join(self.home.name, "missing")
         result = self.counts(env=dict(self.env, VELMORA_CONFIG=missing))
-        self.assertEqual(result.stderr, ("velmora: cannot read the config file %s (No such file or directory)\n"
+        self.assertEqual(result.stderr.replace(b"\r\n", b"\n"), ("velmora: cannot read the config file %s (No such file or directory)\n"
                                          % missing).encode())
         self.assertEqual((result.stdout, result.status), (b"", 2))
 
@@ -247,7 +259,7 @@ class ConfigFile(Run):
                         f.write(old)
             with self.subTest(old_log=old is not None):
                 result = self.run_with(["芥川"], prepare=prepare, env=self.env)
-                self.assertEqual(result.stderr, ("velmora: %s:3: unknown option '--lose'; try 'velmora --help'\n"
+                self.assertEqual(result.stderr.replace(b"\r\n", b"\n"), ("velmora: %s:3: unknown option '--lose'; try 'velmora --help'\n"
                                                  % self.path).encode())
                 self.assertEqual((result.stdout, result.log, result.status), (b"", old, 2))
         # The help is shown all the same; --no-config reads none.
@@ -255,7 +267,9 @@ class ConfigFile(Run):
         self.assertEqual(self.run_with(["--no-config", "--no-log", "芥川"], env=self.env).status, 0)
 
     def test_version_names_the_file(self):
-        plain = self.run_with(["--version"], env=self.env).stdout
+        plain = self.run_with(["--no-config", "--version"], env=self.env).stdout
+        if not windows():  # no file there: nothing named
+            self.assertSameBytes(self.run_with(["--version"], env=self.env).stdout, plain, "--version")
         self.write("--loose\n")
         named = self.run_with(["--version"], env=self.env).stdout
         self.assertSameBytes(named, plain + b"config: " + self.path.encode() + b"\r\n", "--version")
@@ -286,4 +300,4 @@ class ClosedPipe(Run):
 
 
 if __name__ == "__main__":
-    harness.main()
+    harness.main("--system")

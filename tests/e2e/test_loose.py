@@ -158,11 +158,11 @@ class Genuine(harness.RunTestCase):
 
     def test_keyword_folding_to_nothing(self):
         # Neither searched nor logged; the keywords around it are.
-        result = self.run_with(["--loose", "--in=author", "・", "芥川竜之介", "･　･"])
+        result = self.run_with(["--loose", "--in=author", "・", "芥川竜之介", "･　･", "ーｰ"])
         stdout, log = expected([("芥川竜之介", rows(lambda r: r[PERSON] == b"000879"))])
         self.assertSameBytes(result.stdout, stdout, "standard output")
         self.assertSameBytes(result.log, log, "log.txt")
-        self.assertEqual(result.stderr.count(b"\n"), 2, result.stderr)
+        self.assertEqual(result.stderr.count(b"\n"), 3, result.stderr)
         self.assertIn("・".encode(), result.stderr)
         self.assertEqual(result.status, 0)
 
