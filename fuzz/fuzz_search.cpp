@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         if (search(table, query, checked) != (searchable ? folded_hits(table, folded) : 0)) abort();
         // Near misses: at most three, each an author's name, a part of one
         // or a title, given once.
-        const std::vector<std::string> near = near_misses(table, folded);
+        const std::vector<std::string> near = near_misses(NearMissTexts(table), folded);
         if (near.size() > 3) abort();
         for (size_t i = 0; i < near.size(); ++i) {
             bool held = false;

@@ -123,7 +123,7 @@ TEST(NearMiss, Choice) {
     for (const NearCase& c : kNear) {
         const std::string keyword = sj(c.keyword);
         std::vector<std::string> got;
-        for (const std::string& text : near_misses(t.table, fold_cp932(keyword.data(), keyword.size())))
+        for (const std::string& text : near_misses(NearMissTexts(t.table), fold_cp932(keyword.data(), keyword.size())))
             got.push_back(u8(text));
         EXPECT_EQ(got, c.near) << c.keyword;
     }
@@ -132,9 +132,9 @@ TEST(NearMiss, Choice) {
 TEST(NearMiss, AtMost) {
     Table t;
     const std::string keyword = fold_utf8("坊ちゃん");
-    EXPECT_EQ(near_misses(t.table, keyword, 1).size(), 1u);
-    EXPECT_TRUE(near_misses(t.table, keyword, 0).empty());
-    EXPECT_TRUE(near_misses(t.table, "").empty());
+    EXPECT_EQ(near_misses(NearMissTexts(t.table), keyword, 1).size(), 1u);
+    EXPECT_TRUE(near_misses(NearMissTexts(t.table), keyword, 0).empty());
+    EXPECT_TRUE(near_misses(NearMissTexts(t.table), "").empty());
 }
 
 // The label line is a hit of the dialogue, never of output for programs.

@@ -17,13 +17,6 @@ std::u32string code_points(const std::string& utf8_text) {
     return out;
 }
 
-// A text of the catalogue that may be offered: how many records hold it,
-// and the first.
-struct Candidate {
-    int records = 0;
-    int32_t first = 0;
-};
-
 // The blank-separated parts of a CP932 name (the family name, the given
 // name), when it has more than one.
 std::vector<std::string> name_parts(const char* name) {
@@ -80,20 +73,13 @@ size_t edit_distance(const std::u32string& a, const std::u32string& b, size_t li
 
 size_t near_miss_limit(size_t length) { return std::min<size_t>(2, (length - (length > 0)) / 2); }
 
-std::vector<std::string> near_misses(const RecordTable& table, const std::string& folded, size_t most) {
-    const std::u32string keyword = code_points(folded);
-    const size_t limit = near_miss_limit(keyword.size());
-    if (keyword.empty() || most == 0) return {};
+NearMissTexts::NearMissTexts(const RecordTable& table) {
     // Each text once, with what it folds to.
-    std::unordered_map<std::string, Candidate> texts;
-    std::vector<std::string> order;
+    std::unordered_map<std::string, size_t> seen;
     auto offer = [&](const std::string& text, int32_t record) {
-        auto [it, fresh] = texts.try_emplace(text);
-        if (fresh) {
-            it->second.first = record;
-            order.push_back(text);
-        }
-        ++it->second.records;
+        auto [it, fresh] = seen.try_emplace(text, texts_.size());
+        if (fresh) texts_.push_back({text, code_points(fold_cp932(text.data(), text.size())), 0, record});
+        ++texts_[it->second].records;
     };
     for (int32_t r = 1; r < table.n_num; ++r) {
         const data* rec = table.data0[r];
@@ -103,34 +89,37 @@ std::vector<std::string> near_misses(const RecordTable& table, const std::string
         }
         if (const char* title = rec->str[kTitleColumn]) offer(title, r);
     }
+}
+
+std::vector<std::string> near_misses(const NearMissTexts& texts, const std::string& folded, size_t most) {
+    const std::u32string keyword = code_points(folded);
+    const size_t limit = near_miss_limit(keyword.size());
+    if (keyword.empty() || most == 0) return {};
     struct Near {
         size_t distance;
         size_t kept;
-        const std::string* text;
-        const Candidate* candidate;
-        std::u32string folded;
+        const NearMissTexts::Text* text;
     };
     std::vector<Near> near;
-    for (const std::string& text : order) {
-        const std::u32string folded_text = code_points(fold_cp932(text.data(), text.size()));
-        const size_t d = edit_distance(keyword, folded_text, limit);
-        if (d <= limit) near.push_back({d, kept(keyword, folded_text), &text, &texts[text], folded_text});
+    for (const NearMissTexts::Text& text : texts.texts()) {
+        const size_t d = edit_distance(keyword, text.folded, limit);
+        if (d <= limit) near.push_back({d, kept(keyword, text.folded), &text});
     }
     std::sort(near.begin(), near.end(), [](const Near& x, const Near& y) {
         if (x.distance != y.distance) return x.distance < y.distance;
         if (x.kept != y.kept) return x.kept > y.kept;
-        if (x.candidate->records != y.candidate->records) return x.candidate->records > y.candidate->records;
-        return x.candidate->first < y.candidate->first;
+        if (x.text->records != y.text->records) return x.text->records > y.text->records;
+        return x.text->first < y.text->first;
     });
     // Texts that fold alike (芥川 竜之介, 芥川 龍之介) find the same: the
     // commonest of them stands for them all.
     std::vector<std::string> out;
     std::vector<const std::u32string*> given;
     for (size_t i = 0; i < near.size() && out.size() < most; ++i) {
-        auto same = [&](const std::u32string* f) { return *f == near[i].folded; };
+        auto same = [&](const std::u32string* f) { return *f == near[i].text->folded; };
         if (std::any_of(given.begin(), given.end(), same)) continue;
-        given.push_back(&near[i].folded);
-        out.push_back(*near[i].text);
+        given.push_back(&near[i].text->folded);
+        out.push_back(near[i].text->text);
     }
     return out;
 }

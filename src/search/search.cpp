@@ -207,6 +207,11 @@ const FoldedCatalogue& SearchIndex::folded() const {
     return *folded_;
 }
 
+const NearMissTexts& SearchIndex::near_miss_texts() const {
+    if (!near_miss_texts_) near_miss_texts_ = std::make_unique<const NearMissTexts>(table_);
+    return *near_miss_texts_;
+}
+
 int search(const SearchIndex& index, const Query& query, Report& report) {
     const RecordTable& table = index.table();
     std::string line;
@@ -247,7 +252,8 @@ int search(const SearchIndex& index, const Query& query, Report& report) {
     }
     if (ifound == 0 && searchable && n == 1 && report.offers_near_misses())
         report.near_misses(near_misses(
-            table, query.loose ? needles.folded[0] : fold_cp932(query.keywords[0].data(), query.keywords[0].size())));
+            index.near_miss_texts(),
+            query.loose ? needles.folded[0] : fold_cp932(query.keywords[0].data(), query.keywords[0].size())));
     report.count(ifound);
     return ifound;
 }

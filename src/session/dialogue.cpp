@@ -102,9 +102,9 @@ void guide(const Session& s, const Query& query, int hits) {
     }
     if (hits > 0 || query.keywords.size() != 1) return;
     const std::string& keyword = query.keywords[0];
-    const std::vector<std::string> near =
-        near_misses(s.index.table(), query.loose && !query.folded.empty() ? query.folded[0]
-                                                                          : fold_cp932(keyword.data(), keyword.size()));
+    const std::vector<std::string> near = near_misses(
+        s.index.near_miss_texts(),
+        query.loose && !query.folded.empty() ? query.folded[0] : fold_cp932(keyword.data(), keyword.size()));
     if (near.empty()) return;
     std::string line = "nothing found; close to it: ";
     for (const std::string& text : near) line += (&text == &near[0] ? "" : ", ") + text;
