@@ -105,6 +105,21 @@ class Guidance(unittest.TestCase):
                 self.assertEqual(status, 0)
                 self.assertNotIn(b"velmora", log)
 
+    def test_brief_in_the_screens_colours(self):
+        """--brief: the number and title in a hit's colour, the rest in the
+        ordinary one; the guidance as ever."""
+        shown, _, _, log, status = run(PROGRAMS["fixture"], ["--brief", "青空", "カタカナ"])
+        rec = catalogue.RECORDS[1]
+        console = [terminal.LOADING_COLOURS, terminal.LOADING, terminal.ORDINARY, terminal.BLANKING,
+                   b"total: %d\n" % len(catalogue.RECORDS),
+                   terminal.HIT_COLOURS, b"(1) " + rec[3], terminal.ORDINARY, b"  " + rec[1] + b"  " + rec[2] + b"\n",
+                   b"1" + terminal.FOUND, b"0" + terminal.FOUND]
+        expected = terminal.render(console, True, True)
+        expected += b"velmora: --loose finds 1 (this search found 0)\n"
+        self.assertEqual(shown, expected)
+        self.assertEqual(status, 0)
+        self.assertIn(terminal.log_hit(1, catalogue.RECORDS[0], rec).replace(b"\n", b"\r\n"), log)  # whole
+
     def test_no_line_when_redirected(self):
         for options, keywords, _ in CASES:
             for stdout_tty, stderr_tty in ((False, True), (True, False), (False, False)):
