@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "archive/limits.h"
 #include "archive/unpack.h"
 #include "catalogue/catalogue_source.h"
 #include "catalogue/edition.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr long kStallSeconds = 30;
-constexpr size_t kMaxBytes = size_t(256) << 20;  // the library's archive is about a megabyte
 
 // An edition's record count and its works, by work ID, sorted.
 struct Contents {
@@ -106,7 +106,7 @@ int run_update(const std::string& given_url, Output& out) {
 
         platform::note_interrupts();
         std::string body;
-        std::string why = platform::download(url, body, {stall_seconds(), kMaxBytes});
+        std::string why = platform::download(url, body, {stall_seconds(), outside_limits().archive});
         if (why.empty()) why = archive_problem(body);
         std::string text;
         Edition edition;

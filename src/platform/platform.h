@@ -176,10 +176,15 @@ Encoding argument_encoding();
 
 // Files named by the user or kept by the program, their names in the
 // arguments' encoding (platform::arguments).
-// The whole of a file into `bytes`: 0, or an errno value (EISDIR for a
-// folder).  The bytes are held in a large block, however small the file:
-// a fresh block of small pages costs a fault per page, more than the read.
-int read_file(const std::string& path, std::string& bytes);
+// The whole of a regular file of at most max_size bytes into `bytes`: 0,
+// an errno value (EISDIR for a folder), or one of the two below.  Its size
+// is checked before it is read, and nothing waits on a pipe, a device or a
+// socket (an endless file, or one with no writer).  The bytes are held in a
+// large block, however small the file: a fresh block of small pages costs a
+// fault per page, more than the read.
+constexpr int kNotRegular = -1;  // a device, a pipe, a socket
+constexpr int kTooLarge = -2;    // more than max_size bytes
+int read_file(const std::string& path, std::string& bytes, size_t max_size);
 // Where the program keeps what it downloads, without a final separator:
 // $XDG_DATA_HOME/velmora, else ~/.local/share/velmora (Windows:
 // %LOCALAPPDATA%\VELMORA); empty when the system names no such place.

@@ -335,14 +335,19 @@ void restore_colours_on_interrupt(Colour colour) {
     }
 }
 
-int read_file(const std::string& path, std::string& bytes) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+int read_file(const std::string& path, std::string& bytes, size_t max_size) {
+    // Not blocking: a FIFO with no writer opens at once, to be refused.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return errno;
     struct stat st {};
-    int err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    int err = fstat(fd, &st) != 0                            ? errno
+              : S_ISDIR(st.st_mode)                          ? EISDIR
+              : !S_ISREG(st.st_mode)                         ? kNotRegular
+              : static_cast<uint64_t>(st.st_size) > max_size ? kTooLarge
+                                                             : 0;
     if (!err) {
         // The size the system gives, then whatever more comes (a size of 0
-        // may be a file the system makes as it is read).
+        // may be a file the system makes as it is read), up to the cap.
         bytes.clear();
         bytes.reserve(std::max<size_t>(kLargeBlock, static_cast<size_t>(st.st_size) + 1));
         bytes.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
@@ -358,8 +363,12 @@ int read_file(const std::string& path, std::string& bytes) {
             }
             if (full) bytes.append(more, static_cast<size_t>(n));
             got += static_cast<size_t>(n);
+            if (got > max_size) {
+                err = kTooLarge;
+                break;
+            }
         }
-        bytes.resize(got);
+        bytes.resize(err ? 0 : got);
     }
     close(fd);
     return err;

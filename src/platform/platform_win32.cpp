@@ -410,19 +410,35 @@ std::string narrow(const std::wstring& wide) {
     return utf8;
 }
 
-int read_file(const std::string& path, std::string& bytes) {
+int read_file(const std::string& path, std::string& bytes, size_t max_size) {
     const std::wstring name = widen(path);
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return EISDIR;
-    FILE* f = _wfopen(name.c_str(), L"rb");
-    if (!f) return errno;
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? ENOENT
+               : e == ERROR_ACCESS_DENIED                             ? EACCES
+                                                                      : EIO;
+    }
+    LARGE_INTEGER size{};
+    int err = GetFileType(h) != FILE_TYPE_DISK                            ? kNotRegular
+              : !GetFileSizeEx(h, &size)                                  ? EIO
+              : static_cast<unsigned long long>(size.QuadPart) > max_size ? kTooLarge
+                                                                          : 0;
     bytes.clear();
-    bytes.reserve(kLargeBlock);
+    if (!err) bytes.reserve(std::max<size_t>(kLargeBlock, static_cast<size_t>(size.QuadPart) + 1));
     char chunk[1 << 16];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
-    const int err = ferror(f) ? EIO : 0;
-    fclose(f);
+    DWORD n = 0;
+    while (!err) {
+        if (!ReadFile(h, chunk, sizeof chunk, &n, nullptr)) err = EIO;
+        if (err || n == 0) break;
+        bytes.append(chunk, n);
+        if (bytes.size() > max_size) err = kTooLarge;
+    }
+    if (err) bytes.clear();
+    CloseHandle(h);
     return err;
 }
 
