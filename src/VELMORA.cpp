@@ -192,6 +192,15 @@ int main(int argc, char** argv) {
         split_records(console);
         console.write(version_text(source.edition, table.n_num, source.path));
     } else {
+        // The transcript goes to log.txt in the dialogue's own format, and
+        // to a file named by --log in any; output for programs never empties
+        // a log.txt nobody asked for, nor one that is the catalogue searched.
+        const std::string log_name = options.log_file.empty() ? "log.txt" : options.log_file;
+        const bool logging = !options.no_log && (!options.log_file.empty() || !for_programs);
+        if (logging && !source.path.empty() && platform::same_file(log_name, source.path)) {
+            msg::error(log_name + " is the catalogue this run searches; the transcript is not written over it");
+            return 1;
+        }
         // Every catalogue the program takes has the list's own labels: a
         // column name that is none of them is refused before anything is
         // written.  Once loaded, the names are taken from its first line.
@@ -222,13 +231,8 @@ int main(int argc, char** argv) {
             console.write("\n");
         }
 
-        // The transcript goes to log.txt in the dialogue's own format, and
-        // to a file named by --log in any; output for programs never empties
-        // a log.txt nobody asked for.  Without a transcript that was asked
-        // for, the run goes on, console only, but ends with status 1: what
-        // should have been logged is lost.
-        const std::string log_name = options.log_file.empty() ? "log.txt" : options.log_file;
-        const bool logging = !options.no_log && (!options.log_file.empty() || !for_programs);
+        // Without a transcript that was asked for, the run goes on, console
+        // only, but ends with status 1: what should have been logged is lost.
         FILE* fr = logging ? platform::create_file(log_name) : nullptr;
         if (logging && !fr) {
             msg::error("cannot create " + log_name + " (" + strerror(errno) +

@@ -193,16 +193,13 @@ UnpackReport unpack_checked(ByteStream& ssin, std::string& ssout, const UnpackCh
             first.run(data, got, text, std::min<size_t>(header.uncompsize, checks.max_line + 2));
             const size_t lf = text.find('\n');
             if (lf == std::string::npos && text.size() > checks.max_line) {
-                report.problem = "its first line is longer than " + size_text(checks.max_line);
-                report.first_line = true;
+                report.problem = std::string("the archive's entry \"") + name +
+                                 "\" is not the catalogue: its first line is longer than " + size_text(checks.max_line);
                 return report;
             }
             if (lf != std::string::npos && checks.first_line) {
                 report.problem = checks.first_line(text.substr(0, lf + 1), name);
-                if (!report.problem.empty()) {
-                    report.first_line = true;
-                    return report;
-                }
+                if (!report.problem.empty()) return report;
             }
         }
         Inflater inf;

@@ -12,9 +12,8 @@
 struct UnpackReport {
     bool out_of_memory = false;
     std::string problem;  // empty when the entry unpacked cleanly
-    // unpack_checked: the problem is the first line's, and the entry
-    // unpacked, with the CRC-32 of its text as inflated.
-    bool first_line = false;
+    // unpack_checked: the entry unpacked, with the CRC-32 of its text as
+    // inflated.
     std::string entry;
     uint16_t moddate = 0, modtime = 0;
     uint32_t crc = 0;

@@ -131,8 +131,7 @@ std::string start_problem(const std::string& text, const std::string& entry) {
 bool utf8_start(const std::string& text) { return starts_with(text, kBom) || starts_with(text, kUtf8PersonId); }
 
 // The same for a first line in either encoding, line feed included.
-std::string first_line_problem(const std::string& line, const std::string& raw_entry) {
-    const std::string entry = msg::one_line(raw_entry);
+std::string first_line_problem(const std::string& line, const std::string& entry) {
     if (!utf8_start(line)) return start_problem(line, entry);
     const size_t skip = starts_with(line, kBom) ? 3 : 0;
     std::string converted;
@@ -170,7 +169,7 @@ std::string read_catalogue(std::string& bytes, std::string& text, Edition& editi
         edition.moddate = report.moddate;
         edition.modtime = report.modtime;
         edition.crc = report.crc;
-        if (!report.problem.empty()) return report.first_line ? report.problem : msg::one_line(report.problem);
+        if (!report.problem.empty()) return report.problem;
     } else {
         if (bytes.size() > limits.text)
             return "the file is larger than the " + size_text(limits.text) + " a catalogue may have";

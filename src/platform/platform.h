@@ -205,8 +205,13 @@ void note_interrupts();
 bool interrupted();
 
 // Creates or empties the file named, in the arguments' encoding, for
-// writing in binary mode; null (errno set) when it cannot.
+// writing in binary mode; null (errno set) when it cannot.  Nothing waits
+// on a pipe with no reader (it cannot be written: null), and the stream is
+// not inherited by the processes the program starts (the pager).
 FILE* create_file(const std::string& name);
+
+// Whether two names, in the arguments' encoding, are one existing file.
+bool same_file(const std::string& a, const std::string& b);
 
 using ConsoleHandle = void*;
 ConsoleHandle console_open();                                // standard output's handle

@@ -247,7 +247,25 @@ std::unique_ptr<TextConverter> input_converter(Encoding from) {
 std::vector<std::string> arguments(int argc, char** argv) { return {argv + (argc > 0), argv + argc}; }
 Encoding argument_encoding() { return terminal_encoding(); }
 
-FILE* create_file(const std::string& name) { return fopen(name.c_str(), "wb"); }
+FILE* create_file(const std::string& name) {
+    // Opened without blocking, a FIFO with no reader fails (ENXIO) where it
+    // would hang; then writes block as usual.
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    FILE* f = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? fdopen(fd, "wb") : nullptr;
+    if (!f) {
+        const int err = errno;
+        close(fd);
+        errno = err;
+    }
+    return f;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat sa {
+    }, sb{};
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
 
 // Standard output stays open: the runtime closes it at exit, after the
 // last flush.

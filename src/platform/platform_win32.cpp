@@ -385,7 +385,25 @@ FILE* create_file(const std::string& name) {
     std::wstring wide;
     decoder.decode(name.data(), name.size(), wide);
     decoder.finish(wide);
-    return _wfopen(wide.c_str(), L"wb");
+    return _wfopen(wide.c_str(), L"wbN");  // N: not inherited
+}
+
+namespace {
+// The volume and index that name a file, or false.
+bool file_identity(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE h = CreateFileW(widen(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool got = GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    return got;
+}
+}  // namespace
+
+bool same_file(const std::string& a, const std::string& b) {
+    BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+    return file_identity(a, ia) && file_identity(b, ib) && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
 ConsoleHandle console_open() { return GetStdHandle(STD_OUTPUT_HANDLE); }
