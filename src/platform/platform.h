@@ -191,12 +191,31 @@ int read_file(const std::string& path, std::string& bytes, size_t max_size);
 std::string data_folder();
 // Joins a folder and a file name with the system's separator.
 std::string path_in(const std::string& folder, const char* name);
-// Puts `bytes` under `folder`/`name`, creating the folder: written whole
-// into a temporary file beside it, then renamed over the old file, so that
-// the name always holds either the old file or the new one whole.  Returns
-// "" or why it could not.  `abandon` is asked just before the rename: true
-// leaves the old file in place.
-std::string install_file(const std::string& folder, const char* name, const std::string& bytes, bool (*abandon)());
+// A file being written to take the place of folder/name: made beside it,
+// in the folder (created, for the user alone, when missing), under a name
+// nobody can guess or have planted beforehand (never an existing file nor
+// a link), and not inherited by the processes the program starts.  Until
+// it is committed, it is removed when the object goes, and so is the
+// folder if it was made for it.
+class StagedFile {
+public:
+    virtual ~StagedFile() = default;
+    virtual FILE* stream() = 0;
+    virtual const std::string& path() const = 0;
+    // On the disk, then renamed over folder/name, so that the name always
+    // holds either the old file or the new one whole: "" or why not.
+    // `abandon` is asked just before the rename: true leaves the old file
+    // in place ("interrupted").
+    virtual std::string commit(bool (*abandon)()) = 0;
+};
+// Null, with `why`, when it cannot be made; a folder that others may write
+// in is not written in.  Files an earlier run left staged there and whose
+// process has ended are removed first.
+std::unique_ptr<StagedFile> stage_file(const std::string& folder, const char* name, std::string& why);
+// Why nothing is to be written in `folder`, the program's own, in one
+// line: others may write in it too (and so plant links there); "" when
+// nothing stands against it (Windows: left to the folder's access list).
+std::string unsafe_folder(const std::string& folder);
 
 // From now on, SIGINT, SIGTERM and SIGHUP (Windows: a console control
 // event) do not end the program but are noted, for a long task to end
