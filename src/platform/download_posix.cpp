@@ -141,7 +141,9 @@ std::string download(const std::string& url, FILE* body, const DownloadLimits& l
     if (t.too_large) return "what came is larger than " + std::to_string(limits.max_bytes >> 20) + " MiB";
     if (t.write_failed) return std::string("it could not be written (") + strerror(errno) + ")";
     if (rc == CURLE_HTTP_RETURNED_ERROR) return "the server answered " + std::to_string(status);
-    if (rc == CURLE_OPERATION_TIMEDOUT && took >= std::chrono::seconds(limits.deadline_seconds))
+    // libcurl's clock and this one part by a few milliseconds.
+    if (rc == CURLE_OPERATION_TIMEDOUT &&
+        took + std::chrono::seconds(1) >= std::chrono::seconds(limits.deadline_seconds))
         return "not all of it came within " + std::to_string(limits.deadline_seconds) + " seconds";
     if (rc == CURLE_OPERATION_TIMEDOUT)
         return "no answer for " + std::to_string(limits.stall_seconds) + " seconds (" + error + ")";

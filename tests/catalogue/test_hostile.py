@@ -28,56 +28,13 @@ import harness  # noqa: E402
 SJIS = cat.sjis_text(cat.text())
 LABEL_LINE = SJIS[:SJIS.index(b"\r\n") + 2]
 ROW = SJIS[len(LABEL_LINE):].split(b"\r\n")[0] + b"\r\n"
-MIB = 1 << 20
+MIB = cat.MIB
 SECONDS = 5                 # every refusal, however large its bomb
 ADDRESS_SPACE = 300 * MIB   # nor more memory than this
 
 
-def stored_blocks(data: bytes) -> bytes:
-    """Raw deflate of `data` in stored blocks: each byte of the data stands
-    in the archive as it is, to be flipped or cut at will."""
-    out = b""
-    for at in range(0, max(len(data), 1), 65535):
-        piece = data[at:at + 65535]
-        final = at + 65535 >= len(data)
-        out += bytes([final]) + struct.pack("<HH", len(piece), len(piece) ^ 0xFFFF) + piece
-    return out
-
-
-def archive(raw: bytes, size: int, crc: int, name=b"list_person_all.csv", first=b"") -> bytes:
-    """A ZIP archive of one deflated entry whose header says `size` and
-    `crc`, whatever `raw` inflates to; `first`: whole local entries before it."""
-    dos_time, dos_date = (5 << 11) | (6 << 5) | 4, ((2025 - 1980) << 9) | (3 << 5) | 4
-    local = struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 8, dos_time, dos_date, crc, len(raw), size,
-                        len(name), 0) + name
-    central_at = len(first) + len(local) + len(raw)
-    central = struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 63, 20, 0, 8, dos_time, dos_date, crc, len(raw), size,
-                          len(name), 0, 0, 0, 0, 0x80, len(first)) + name
-    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 1, 1, len(central), central_at, 0)
-    return first + local + raw + central + end
-
-
-def deflated(data: bytes) -> bytes:
-    c = zlib.compressobj(9, zlib.DEFLATED, -15)
-    return c.compress(data) + c.flush()
-
-
-def bomb(text_mib: int, first_line=LABEL_LINE, claim=None) -> bytes:
-    """A small archive whose catalogue inflates to text_mib MiB of records;
-    its header says so, or `claim` bytes."""
-    c = zlib.compressobj(9, zlib.DEFLATED, -15)
-    crc, raw = zlib.crc32(first_line), c.compress(first_line)
-    chunk = ROW * (MIB // len(ROW))
-    size = len(first_line)
-    while size < text_mib * MIB:
-        crc = zlib.crc32(chunk, crc)
-        raw += c.compress(chunk)
-        size += len(chunk)
-    return archive(raw + c.flush(), size if claim is None else claim, crc)
-
-
-BOMB = bomb(100)
-BOMB_4G = bomb(100, claim=0xFFFFFFFF)
+BOMB = cat.bomb(100)
+BOMB_4G = cat.bomb(100, claim=0xFFFFFFFF)
 
 
 def limited():
@@ -137,12 +94,12 @@ class Hostile(harness.RunTestCase):
             ("100 MiB said to be 4 GiB", BOMB_4G, r"c\.zip: the archive's entry \"list_person_all\.csv\" inflates to "
                                              r"4095 MiB, more than the 64 MiB a catalogue may have$"),
             ("100 MiB of records", BOMB, r"c\.zip: .* inflates to 100 MiB, more than the 64 MiB"),
-            ("100 MiB said to be 1 MiB", bomb(100, claim=MIB), r"c\.zip: .*cut short"),
-            ("a wrong first line ahead of 100 MiB", bomb(100, b"x,y\r\n"), r"c\.zip: .* inflates to 100 MiB"),
-            ("a wrong first line ahead of damage", archive(broken, len(wrong) + 100, 0),
+            ("100 MiB said to be 1 MiB", cat.bomb(100, claim=MIB), r"c\.zip: .*cut short"),
+            ("a wrong first line ahead of 100 MiB", cat.bomb(100, b"x,y\r\n"), r"c\.zip: .* inflates to 100 MiB"),
+            ("a wrong first line ahead of damage", cat.archive(broken, len(wrong) + 100, 0),
              r"c\.zip: the archive's entry \"list_person_all\.csv\" is not the catalogue: its first line is not"),
-            ("the labels ahead of damage", archive(right_broken, len(right) + 100, 0), r"c\.zip: .*damaged"),
-            ("a first line of 1 MiB", archive(deflated(b"x" * MIB + b"\r\n"), MIB + 2, zlib.crc32(b"x" * MIB)),
+            ("the labels ahead of damage", cat.archive(right_broken, len(right) + 100, 0), r"c\.zip: .*damaged"),
+            ("a first line of 1 MiB", cat.archive(cat.deflated(b"x" * MIB + b"\r\n"), MIB + 2, zlib.crc32(b"x" * MIB)),
              r"c\.zip: .* is not the catalogue: its first line is longer than 64 KiB$"),
             ("an archive of 33 MiB", cat.zipped(SJIS) + bytes(33 * MIB),
              r"c\.zip: the archive is larger than the 32 MiB a catalogue archive may have$"),
@@ -154,12 +111,12 @@ class Hostile(harness.RunTestCase):
     def test_the_data_must_match_its_crc(self):
         text = SJIS
         flipped = text.replace(b"Wonderland", b"Vonderland")
-        self.put("c.zip", archive(stored_blocks(flipped), len(flipped), zlib.crc32(text)))
+        self.put("c.zip", cat.archive(cat.stored_blocks(flipped), len(flipped), zlib.crc32(text)))
         self.refuse("c.zip", r"c\.zip: the catalogue archive's data does not match its CRC-32 \(%08x in its header, "
                     r"%08x in its data\)$" % (zlib.crc32(text), zlib.crc32(flipped)))
         # The same bytes with their own CRC-32: searched, and --version
         # gives the CRC-32 of the data as checked.
-        self.put("c.zip", archive(stored_blocks(flipped), len(flipped), zlib.crc32(flipped)))
+        self.put("c.zip", cat.archive(cat.stored_blocks(flipped), len(flipped), zlib.crc32(flipped)))
         version = self.run_program(["--catalogue=c.zip", "--version"])
         self.assertEqual(version.returncode, 0, version.stderr)
         self.assertIn(b"CRC-32 %08x, from c.zip" % zlib.crc32(flipped), version.stdout)
@@ -167,7 +124,7 @@ class Hostile(harness.RunTestCase):
     def test_the_catalogue_entry_wherever_it_stands(self):
         readme = cat.zipped(b"read me\r\n", "readme.txt")
         readme = readme[:readme.index(b"PK\x01\x02")]  # its local entry alone
-        self.put("c.zip", archive(deflated(SJIS), len(SJIS), zlib.crc32(SJIS), first=readme))
+        self.put("c.zip", cat.archive(cat.deflated(SJIS), len(SJIS), zlib.crc32(SJIS), first=readme))
         proc = self.run_program(["--catalogue=c.zip", "--count", "Wonderland"])
         self.assertEqual((proc.returncode, proc.stderr, proc.stdout), (0, b"", b"Wonderland\t1\n"))
 
@@ -209,7 +166,7 @@ class Hostile(harness.RunTestCase):
         for case, make, why in [
             ("a bomb", lambda: self.installed(BOMB_4G), r"the archive's entry .* inflates to 4095 MiB"),
             ("a FIFO", lambda: self.installed(fifo=True), r"it is not a regular file"),
-            ("damaged data", lambda: self.installed(archive(stored_blocks(SJIS[:-3] + b"xx\n"), len(SJIS),
+            ("damaged data", lambda: self.installed(cat.archive(cat.stored_blocks(SJIS[:-3] + b"xx\n"), len(SJIS),
                                                             zlib.crc32(SJIS))), r"does not match its CRC-32"),
         ]:
             with self.subTest(case):
