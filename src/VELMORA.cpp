@@ -163,6 +163,7 @@ int main(int argc, char** argv) {
         converted ? platform::output_converter(options.utf8 ? platform::Encoding::utf8 : platform::terminal_encoding())
                   : nullptr,
         std::move(sink));
+    if (on_terminal) console.show_controls();
     // JSON Lines and TSV end their lines in LF alone, CSV in CR LF as its
     // standard has it.
     if (for_programs && options.format != Format::csv) console.plain_line_feeds();
