@@ -8,7 +8,8 @@ fault texts and the catalogues of the fault and end-to-end tests, and so
 does formats; search:
 the keywords those tests type; options: the command lines of the option
 tests, arguments separated by NUL; catalogue: the catalogue files of the
---catalogue tests, each bare (first byte 0) and to be zipped (first byte 1).
+--catalogue tests, each bare (first byte 0) and to be zipped (first byte 1);
+history: history files, the first byte choosing the caps.
 """
 
 import hashlib
@@ -41,6 +42,8 @@ def corpora():
     files = [data for _, _, data in test_catalogue_files.GOOD]
     files += [data for _, data, _ in test_catalogue_files.BAD if isinstance(data, bytes)]
     yield "catalogue", [b"\0" + f for f in files] + [b"\1" + f for f in files if not f.startswith(b"PK")]
+    yield "history", [b"\x10ID\nend\n\n  \nID\nID\n", "青空\n文庫\r\n".encode(), b"\x1b]0;PWNED\x07\nx\x1b[2J\n",
+                      b"\x01" + b"x" * 300 + b"\nshort\n", b"no line feed"]
 
 
 def main(outdir: str) -> None:

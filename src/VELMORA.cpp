@@ -13,6 +13,7 @@
 #include "app/options.h"
 #include "app/update.h"
 #include "app/usage.h"
+#include "archive/limits.h"
 #include "archive/unpack.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/catalogue_source.h"
@@ -85,6 +86,12 @@ std::unique_ptr<platform::TextSource> line_editor(const Options& options, platfo
     editing.history_file =
         history_file(options.history, getenv("VELMORA_HISTORY"), getenv("XDG_STATE_HOME"), getenv("HOME"));
     editing.keep = keeps_line;
+    const Limits limits = outside_limits();
+    editing.recall = [limits](const std::string& text, size_t most, size_t& lines) {
+        return recalled_lines(text, most, limits.line, lines);
+    };
+    editing.history_bytes = limits.archive;
+    editing.complain = [](const std::string& why) { msg::error(why); };
     CompletionFold fold;
     if (options.loose) fold = [](const std::string& word) { return fold_cp932(word.data(), word.size()); };
     editing.complete = completer(table, typed_as, std::move(fold));

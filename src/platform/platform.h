@@ -132,6 +132,13 @@ struct LineEditing {
     std::string history_file;
     // Whether a typed line is worth keeping, given the one kept before it.
     std::function<bool(const std::string& line, const std::string& last)> keep;
+    // The lines of the history file's text to recall, the last `most` of
+    // them, and how many lines the text held; the most bytes the file may
+    // have.
+    std::function<std::vector<std::string>(const std::string& text, size_t most, size_t& lines)> recall;
+    size_t history_bytes = 0;
+    // Says why the history is not kept, in one line on standard error.
+    std::function<void(const std::string& why)> complain;
     // The words that may complete `word` (in `encoding`), whole, in it.
     std::function<std::vector<std::string>(const std::string& word)> complete;
 };

@@ -514,7 +514,7 @@ std::unique_ptr<StagedFile> stage_file(const std::string& folder, const char* na
     const std::string target = path_in(folder, name);
     for (int tries = 0; tries < 16; ++tries) {
         const std::string temp = target + "." + std::to_string(getpid()) + "." + unguessable() + ".part";
-        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST) continue;
         FILE* f = fd < 0 ? nullptr : fdopen(fd, "wb");
         if (!f) {

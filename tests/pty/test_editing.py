@@ -259,6 +259,56 @@ class Editing(unittest.TestCase):
         self.assertEqual(report_log("ID", [0, 2]) + report_log("ID", [0, 2]) + report_log("1", [1, 2]), log)
 
 
+    def test_history_files_that_are_no_regular_file(self):
+        fifo = os.path.join(self.home.name, "fifo")
+        os.mkfifo(fifo)
+        for path in ("/dev/zero", fifo):
+            with self.subTest(path):
+                s = self.session(env={"VELMORA_HISTORY": path})
+                s.type(b"ID", ENTER)
+                s.type(CTRL_D)
+                status, err, log, _ = s.finish()
+                self.assertEqual(0, status)
+                self.assertEqual(err, b"velmora: cannot read the history file %s (it is not a regular file); "
+                                      b"lines typed are not kept\n" % path.encode())
+                self.assertEqual(report_log("ID", [0, 2]), log)
+
+    def test_recalled_lines_show_their_escapes(self):
+        with open(self.history, "wb") as f:
+            f.write(b"x\x1b[2J\n")
+        s = self.session()
+        s.type(UP, ENTER)
+        s.type(CTRL_D)
+        status, err, log, _ = s.finish()
+        self.assertEqual((0, b""), (status, err))
+        self.assertEqual(report_log("x\\x1B[2J", []), log)
+        self.assertNotIn(b"\x1b[2J", s.screen)
+
+    def test_a_link_planted_in_a_folder_others_may_write_in(self):
+        state = os.path.join(self.home.name, "state")
+        os.mkdir(state)
+        os.chmod(state, 0o777)
+        victim = os.path.join(self.home.name, "victim")
+        with open(victim, "wb") as f:
+            f.write(b"mine")
+        os.symlink(victim, os.path.join(state, "history.new"))
+        history = os.path.join(state, "history")
+        with open(history, "wb") as f:
+            f.write(b"ID\nID\n")  # a line not kept: the file is written afresh
+        s = self.session(env={"VELMORA_HISTORY": history})
+        s.type(b"ID 1", ENTER)
+        s.type(CTRL_D)
+        status, err, log, _ = s.finish()
+        self.assertEqual(0, status)
+        self.assertEqual(err, ("velmora: cannot write the history file %s (the folder %s may be written in by "
+                               "others; nothing is written in it); lines typed are not kept\n"
+                               % (history, state)).encode())
+        with open(victim, "rb") as f:
+            self.assertEqual(b"mine", f.read())
+        with open(history, "rb") as f:
+            self.assertEqual(b"ID\nID\n", f.read())
+
+
 class GenuineCompletion(unittest.TestCase):
     def test_tab_lists_candidates(self):
         if "genuine" not in PROGRAMS:
