@@ -391,6 +391,20 @@ class Paging(unittest.TestCase):
                     # The shell's word on a pager it cannot find, said once.
                     self.assertLessEqual(err.count(b"\n"), 1 if "start" in name else 0, err)
 
+    def test_the_pager_inherits_no_file_of_the_program(self):
+        with tempfile.TemporaryDirectory() as home:
+            fds = os.path.join(home, "fds")
+            pager = "ls -l /proc/self/fd/ > '%s'; cat > /dev/null" % fds
+            s = Session(PROGRAMS["fixture"], home, env={"VELMORA_PAGER": pager, "VELMORA_HISTORY": ""}, rows=6,
+                        columns=300)
+            s.type(b"ID", ENTER)
+            s.type(CTRL_D)
+            self.assertEqual(0, s.finish()[0])
+            with open(fds, "rb") as f:
+                listing = f.read()
+            self.assertIn(b"/proc/", listing)  # ls's own
+            self.assertNotIn(b"log.txt", listing)
+
     def test_pager_quit_early(self):
         # A pager that reads a little and leaves: the rest is lost to the
         # screen alone.
