@@ -100,11 +100,7 @@ int run_update(const std::string& given_url, Output& out) {
     try {
         // What the program searches now.
         CatalogueSource had = settle_catalogue("");
-        if (had.from == CatalogueSource::From::embedded) {
-            const platform::Resource res = platform::find_resource("WAVE", "list");
-            ByteStream in{res.bytes, res.size};
-            unpack_catalogue(in, had.text);
-        }
+        if (had.from == CatalogueSource::From::embedded) embedded_text(had.text);
         const Contents before = contents(had.text);
 
         // Written as it comes into a file of its own beside the edition,
