@@ -3,6 +3,7 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -100,8 +101,11 @@ std::string download(const std::string& url, FILE* body, const DownloadLimits& l
         if (interrupted()) return "interrupted";
         if (GetTickCount64() - started >= static_cast<ULONGLONG>(limits.deadline_seconds) * 1000)
             return "not all of it came within " + std::to_string(limits.deadline_seconds) + " seconds";
-        DWORD got = 0;
-        if (!WinHttpReadData(request.h, chunk, sizeof chunk, &got)) {
+        // Only what has come is read, so that a trickle still meets the
+        // deadline between two reads.
+        DWORD available = 0, got = 0;
+        if (!WinHttpQueryDataAvailable(request.h, &available) ||
+            (available && !WinHttpReadData(request.h, chunk, std::min<DWORD>(available, sizeof chunk), &got))) {
             const DWORD err = GetLastError();
             return interrupted() ? "interrupted" : why(err, s);
         }

@@ -579,7 +579,8 @@ std::unique_ptr<StagedFile> stage_file(const std::string& folder, const char* na
         const std::string temp = target + "." + std::to_string(GetCurrentProcessId()) + "." + unguessable() + ".part";
         // CREATE_NEW: never an existing file, nor what a link there names;
         // no security attributes: not inherited.
-        HANDLE h = CreateFileW(widen(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        // Shared for reading: what came is read back by name to be checked.
+        HANDLE h = CreateFileW(widen(temp).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) continue;
         const int fd = h == INVALID_HANDLE_VALUE ? -1 : _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_BINARY);

@@ -43,6 +43,7 @@ def limited():
 
 class Hostile(harness.RunTestCase):
     def setUp(self):
+        self.wine = any("wine" in os.path.basename(w) for w in self.program())
         self.dir = tempfile.mkdtemp(prefix="velmora-hostile-")
         self.cwd = os.path.join(self.dir, "cwd")
         os.mkdir(self.cwd)
@@ -50,6 +51,11 @@ class Hostile(harness.RunTestCase):
         self.env = dict(os.environ, XDG_DATA_HOME=os.path.join(self.dir, "data"),
                         XDG_STATE_HOME=os.path.join(self.dir, "state"), HOME=os.path.join(self.dir, "home"))
         self.env.pop("VELMORA_LIMITS", None)
+        self.env["WINEDEBUG"] = "-all"
+
+    def posix_only(self):
+        if self.wine:
+            self.skipTest("devices, FIFOs, modes and the data folder are the system's own")
 
     def tearDown(self):
         shutil.rmtree(self.dir)
@@ -61,9 +67,13 @@ class Hostile(harness.RunTestCase):
         return path
 
     def run_program(self, args, stdin=b"", env=None, timeout=SECONDS):
+        """Within `timeout` seconds and, but under wine (whose own address
+        space is larger), ADDRESS_SPACE bytes."""
+        timeout = timeout * 6 if self.wine else timeout
         start = time.monotonic()
         proc = subprocess.run(self.program() + args, input=stdin, cwd=self.cwd, env=env or self.env,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout, preexec_fn=limited)
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout,
+                              preexec_fn=None if self.wine else limited)
         self.assertLess(time.monotonic() - start, timeout)
         return proc
 
@@ -137,6 +147,7 @@ class Hostile(harness.RunTestCase):
         self.assertEqual((proc.returncode, proc.stderr, proc.stdout), (0, b"", b"WWW\t1\n"))
 
     def test_files_that_are_no_regular_file(self):
+        self.posix_only()
         fifo = os.path.join(self.cwd, "fifo")
         os.mkfifo(fifo)
         sparse = os.path.join(self.cwd, "sparse.csv")
@@ -163,6 +174,7 @@ class Hostile(harness.RunTestCase):
         return path
 
     def test_an_installed_edition_that_cannot_be_searched(self):
+        self.posix_only()
         for case, make, why in [
             ("a bomb", lambda: self.installed(BOMB_4G), r"the archive's entry .* inflates to 4095 MiB"),
             ("a FIFO", lambda: self.installed(fifo=True), r"it is not a regular file"),
@@ -178,6 +190,7 @@ class Hostile(harness.RunTestCase):
                 os.unlink(path)
 
     def test_a_log_that_would_block(self):
+        self.posix_only()
         os.mkfifo(os.path.join(self.cwd, "log.txt"))
         proc = self.run_program(["Wonderland"])
         self.assertEqual(proc.returncode, 1)
@@ -199,6 +212,7 @@ class Hostile(harness.RunTestCase):
                     self.assertEqual(f.read(), SJIS)
 
     def test_messages_show_escapes(self):
+        self.posix_only()
         for args, stdin in [
             (["-u"], b"ab\x1b]0;PWNED\x07\x1b[2J\xff\nend\n"),
             (["--catalogue=x\x1b[2J.zip"], b""),

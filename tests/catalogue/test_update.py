@@ -282,7 +282,7 @@ class Update(harness.RunTestCase):
     def test_an_address_after_update_is_refused(self):
         result = self.run_program("--update", self.base + "/new.zip")
         self.assertEqual(result.returncode, 2)
-        self.assertEqual(result.stderr.decode(), "velmora: option '--update' takes no keywords; to name an address, "
+        self.assertEqual(result.stderr.decode().replace("\r\n", "\n"), "velmora: option '--update' takes no keywords; to name an address, "
                          "write '--update=%s/new.zip'; try 'velmora --help'\n" % self.base)
         self.assertFalse(os.path.exists(self.folder))
 
@@ -291,11 +291,13 @@ class Update(harness.RunTestCase):
         # pid_max is at most 2^22: 999999999 is no process; this test's own is.
         stale = "list_person_all.zip.999999999.0123456789abcdef.part"
         live = "list_person_all.zip.%d.0123456789abcdef.part" % os.getpid()
-        for name in (stale, live):
+        # Under wine, process IDs are wine's own: this test's is none of them.
+        kept = [] if self.wine else [live]
+        for name in [stale] + kept:
             with open(os.path.join(self.folder, name), "wb") as f:
                 f.write(b"part")
         self.assertEqual(self.update("/later.zip").returncode, 0)
-        self.assertEqual(self.folder_files(), sorted(["list_person_all.zip", live]))
+        self.assertEqual(self.folder_files(), sorted(["list_person_all.zip"] + kept))
 
     def test_a_folder_others_may_write_in_is_not_written_in(self):
         if self.wine:
