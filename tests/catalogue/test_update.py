@@ -72,8 +72,16 @@ def route(path):
 class Handler(http.server.BaseHTTPRequestHandler):
     arrived = threading.Event()
 
+    plain = ""  # the plain HTTP server's address, where /to-http.zip sends the client
+
     def do_GET(self):
         Handler.arrived.set()
+        if self.path == "/to-http.zip":
+            self.send_response(302)
+            self.send_header("Location", Handler.plain + "/new.zip")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         if self.path in ("/large.zip", "/trickle.zip"):
             return self.endless(self.path == "/trickle.zip")
         status, body, length, wait, stall = route(self.path)
@@ -139,6 +147,7 @@ class Update(harness.RunTestCase):
     def setUpClass(cls):
         cls.server = serve()
         cls.base = "http://127.0.0.1:%d" % cls.server.server_address[1]
+        Handler.plain = cls.base
         with open(harness.OPTIONS["--embedded"], "rb") as f:
             cls.embedded = f.read()
         cls.wine = any("wine" in os.path.basename(w) for w in harness.PROGRAM or [])
@@ -349,6 +358,10 @@ class Update(harness.RunTestCase):
             trusted = self.run_program(url, env=dict(self.env, CURL_CA_BUNDLE=tls[0]))
             self.assertEqual(trusted.returncode, 0, trusted.stderr)
             self.assertEqual(self.installed(), NEW)
+            # Sent on from HTTPS to plain HTTP: refused, and said so.
+            self.assertFailed(self.run_program(url.replace("new.zip", "to-http.zip"),
+                                               env=dict(self.env, CURL_CA_BUNDLE=tls[0])),
+                              "failed: the server sent the download on from HTTPS to plain HTTP, which is refused;")
         finally:
             server.shutdown()
             server.socket.close()
