@@ -281,7 +281,7 @@ void LibeditSource::load_history() {
     const int err = read_file(settings_.history_file, text, settings_.history_bytes);
     if (err == kNotRegular) return history_failed("read", "it is not a regular file");
     if (err == kTooLarge)
-        return history_failed("read", "it is larger than " + std::to_string(settings_.history_bytes) + " bytes");
+        return history_failed("read", "it is larger than " + std::to_string(settings_.history_bytes >> 20) + " MiB");
     if (err) {
         if (err != ENOENT) history_failed("read", strerror(err));
         return;

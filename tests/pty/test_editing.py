@@ -259,18 +259,22 @@ class Editing(unittest.TestCase):
         self.assertEqual(report_log("ID", [0, 2]) + report_log("ID", [0, 2]) + report_log("1", [1, 2]), log)
 
 
-    def test_history_files_that_are_no_regular_file(self):
+    def test_history_files_refused_unread(self):
         fifo = os.path.join(self.home.name, "fifo")
         os.mkfifo(fifo)
-        for path in ("/dev/zero", fifo):
+        large = os.path.join(self.home.name, "large")
+        with open(large, "wb") as f:
+            f.truncate(40 << 20)  # sparse: no time, no space
+        for path, why in (("/dev/zero", b"it is not a regular file"), (fifo, b"it is not a regular file"),
+                          (large, b"it is larger than 32 MiB")):
             with self.subTest(path):
                 s = self.session(env={"VELMORA_HISTORY": path})
                 s.type(b"ID", ENTER)
                 s.type(CTRL_D)
                 status, err, log, _ = s.finish()
                 self.assertEqual(0, status)
-                self.assertEqual(err, b"velmora: cannot read the history file %s (it is not a regular file); "
-                                      b"lines typed are not kept\n" % path.encode())
+                self.assertEqual(err, b"velmora: cannot read the history file %s (%s); "
+                                      b"lines typed are not kept\n" % (path.encode(), why))
                 self.assertEqual(report_log("ID", [0, 2]), log)
 
     def test_recalled_lines_show_their_escapes(self):
