@@ -14,6 +14,7 @@
 #include "app/options.h"
 #include "app/update.h"
 #include "app/usage.h"
+#include "archive/limits.h"
 #include "archive/unpack.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/catalogue_source.h"
@@ -84,6 +85,12 @@ std::unique_ptr<platform::TextSource> line_editor(const Options& options, platfo
     editing.history_file =
         history_file(options.history, getenv("VELMORA_HISTORY"), getenv("XDG_STATE_HOME"), getenv("HOME"));
     editing.keep = keeps_line;
+    const Limits limits = outside_limits();
+    editing.recall = [limits](const std::string& text, size_t most, size_t& lines) {
+        return recalled_lines(text, most, limits.line, lines);
+    };
+    editing.history_bytes = limits.archive;
+    editing.complain = [](const std::string& why) { msg::error(why); };
     CompletionFold fold;
     if (options.loose) fold = [](const std::string& word) { return fold_cp932(word.data(), word.size()); };
     editing.complete = completer(table, typed_as, std::move(fold));
@@ -174,6 +181,7 @@ int main(int argc, char** argv) {
                        ? outgoing_converter(options.utf8 ? platform::Encoding::utf8 : platform::terminal_encoding())
                        : nullptr,
                    std::move(sink));
+    if (on_terminal) console.show_controls();
     // JSON Lines and TSV end their lines in LF alone, CSV in CR LF as its
     // standard has it.
     if (for_programs && options.format != Format::csv) console.plain_line_feeds();
@@ -203,6 +211,15 @@ int main(int argc, char** argv) {
         split_records(console);
         console.write(version_text(source.edition, table.n_num, source.path, config));
     } else {
+        // The transcript goes to log.txt in the dialogue's own format, and
+        // to a file named by --log in any; output for programs never empties
+        // a log.txt nobody asked for, nor one that is the catalogue searched.
+        const std::string log_name = options.log_file.empty() ? "log.txt" : options.log_file;
+        const bool logging = !options.no_log && (!options.log_file.empty() || !for_programs);
+        if (logging && !source.path.empty() && platform::same_file(log_name, source.path)) {
+            msg::error(log_name + " is the catalogue this run searches; the transcript is not written over it");
+            return 1;
+        }
         // Every catalogue the program takes has the list's own labels: a
         // column name that is none of them is refused before anything is
         // written.  Once loaded, the names are taken from its first line.
@@ -234,13 +251,8 @@ int main(int argc, char** argv) {
             console.write("\n");
         }
 
-        // The transcript goes to log.txt in the dialogue's own format, and
-        // to a file named by --log in any; output for programs never empties
-        // a log.txt nobody asked for.  Without a transcript that was asked
-        // for, the run goes on, console only, but ends with status 1: what
-        // should have been logged is lost.
-        const std::string log_name = options.log_file.empty() ? "log.txt" : options.log_file;
-        const bool logging = !options.no_log && (!options.log_file.empty() || !for_programs);
+        // Without a transcript that was asked for, the run goes on, console
+        // only, but ends with status 1: what should have been logged is lost.
         FILE* fr = logging ? platform::create_file(log_name) : nullptr;
         if (logging && !fr) {
             msg::error("cannot create " + log_name + " (" + strerror(errno) +

@@ -224,5 +224,10 @@ Options parse_options(const std::vector<std::string>& args) {
             }
         }
     }
+    // "--update URL" would search the address as a keyword and update from
+    // the built-in one.
+    if (o.action == Options::Action::update && !o.keywords.empty())
+        return failed("option '--update' takes no keywords; to name an address, write '--update=" + o.keywords[0] +
+                      "'" + kTryHelp);
     return o;
 }

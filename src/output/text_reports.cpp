@@ -1,15 +1,42 @@
 #include "output/text_reports.h"
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string_view>
 
+#include "text/chars.h"
 #include "text/messages.h"
 
 namespace {
 
-// Labels and values never hold a line feed: lines were split at them.
-void piece(Output& out, const char* s) { out.piece(s, strlen(s)); }
+// A label or a value: never a line feed (lines were split at them), but
+// any other control character a catalogue holds, which a terminal would
+// obey: there, shown as \xHH (C0 but tab, DEL, and 0x80, which becomes C1
+// on the way to UTF-8).  Bytes of two-byte characters are never such.
+void value_piece(Output& out, const char* s, size_t n) {
+    if (!out.shows_controls()) {
+        out.piece(s, n);
+        return;
+    }
+    size_t from = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (cp932::is_lead(c) && i + 1 < n && cp932::is_trail(static_cast<unsigned char>(s[i + 1]))) {
+            ++i;
+            continue;
+        }
+        if ((c >= 0x20 || c == '\t') && c != 0x7F && c != 0x80) continue;
+        out.piece(s + from, i - from);
+        char hex[5];
+        snprintf(hex, sizeof hex, "\\x%02X", c);
+        out.piece(hex, 4);
+        from = i + 1;
+    }
+    out.piece(s + from, n - from);
+}
+
+void piece(Output& out, const char* s) { value_piece(out, s, strlen(s)); }
 
 // How the matches of a hit are shown on the screen: in black on yellow,
 // then back to the colour of the line.
@@ -23,9 +50,9 @@ void value_marked(Output& out, const char* value, const std::vector<std::pair<ui
                   const Marking& marking) {
     uint32_t at = 0;
     for (const auto& range : ranges) {
-        out.piece(value + at, range.first - at);
+        value_piece(out, value + at, range.first - at);
         marking.cnsl.SetColor(L_BLACK, H_YELLOW);
-        out.piece(value + range.first, range.second - range.first);
+        value_piece(out, value + range.first, range.second - range.first);
         marking.cnsl.SetColor(marking.colour, L_BLACK);
         at = range.second;
     }
