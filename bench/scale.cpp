@@ -1,6 +1,7 @@
-// The program's unpack, load and search over a catalogue archive read from
-// a file, for catalogues too large to build into a program: scale.py runs
-// it in a fresh process for each size.
+// The program's unpack (checked, as a catalogue file's is), load and search
+// over a catalogue archive read from a file, for catalogues too large to
+// build into a program: scale.py runs it in a fresh process for each size,
+// the caps raised to fit.
 //
 //     velmora_scale ARCHIVE REPEATS KEYWORD...
 //
@@ -22,6 +23,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "archive/limits.h"
 #include "archive/unpack.h"
 #include "catalogue/records.h"
 #include "output/cconsole.h"
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int repeats = std::max(1, atoi(argv[2]));
+    const Limits limits = outside_limits();
 
     std::string text;
     RecordTable table;
@@ -86,7 +89,9 @@ int main(int argc, char** argv) {
         std::string().swap(text);
         double t0 = now_ms();
         ByteStream ssin{static_cast<const unsigned char*>(map), size};
-        UnpackReport report = unpack_catalogue(ssin, text);
+        // Checked as --catalogue checks a file, within the caps the
+        // environment raises for the size (scale.py sets VELMORA_LIMITS).
+        UnpackReport report = unpack_checked(ssin, text, {limits.text, limits.line, nullptr});
         platform::release_resource({static_cast<const unsigned char*>(map), size});  // as the program does
         double t1 = now_ms();
         load_records(text, table);

@@ -44,9 +44,11 @@ class Failed(Exception):
     """A run of the driver that did not end well."""
 
 
-def measure(driver, path, repeats):
+def measure(driver, path, repeats, factor):
     argv = [driver, path, str(repeats)] + [k.encode("cp932") for _, k in KEYWORDS]
-    result = subprocess.run(argv, stdout=subprocess.PIPE, text=True)
+    # The caps on a catalogue from outside, raised as far as its size.
+    env = dict(os.environ, VELMORA_LIMITS=str(factor))
+    result = subprocess.run(argv, stdout=subprocess.PIPE, text=True, env=env)
     if result.returncode:
         raise Failed(f"velmora_scale {os.path.basename(path)}: exit status {result.returncode}")
     out = result.stdout
@@ -70,7 +72,7 @@ def run(driver, directory, text_size, line):
     for factor, repeats in SIZES:
         path, expected = archive(directory, factor, text_size)
         try:
-            m = measure(driver, path, repeats)
+            m = measure(driver, path, repeats, factor)
         except Failed as e:
             return [], [], [str(e)]
         for kind, _ in KEYWORDS:

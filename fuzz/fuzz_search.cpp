@@ -4,7 +4,8 @@
 // transcript layouts must hold their line counts and closing line.  The
 // same bytes, folded as CP932 and as UTF-8, search loosely: the hits must
 // be the records whose values, folded one by one, hold the folded keyword,
-// and each match shown must lie on characters of its value.
+// and each match shown must lie on characters of its value; its near
+// misses must be texts of the table.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "output/output.h"
 #include "output/text_reports.h"
 #include "search/loose_index.h"
+#include "search/near_miss.h"
 #include "search/search.h"
 #include "text/cp932.h"
 #include "text/fold.h"
@@ -151,6 +153,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         Checked checked;
         const bool searchable = !keyword.empty() && keyword.find('\0') == std::string::npos;
         if (search(table, query, checked) != (searchable ? folded_hits(table, folded) : 0)) abort();
+        // Near misses: at most three, each an author's name, a part of one
+        // or a title, given once.
+        const std::vector<std::string> near = near_misses(NearMissTexts(table), folded);
+        if (near.size() > 3) abort();
+        for (size_t i = 0; i < near.size(); ++i) {
+            bool held = false;
+            for (int32_t l = 1; l < table.n_num && !held; ++l)
+                for (int j : {kAuthorColumn, kTitleColumn})
+                    held |= table.data0[l]->str[j] && strstr(table.data0[l]->str[j], near[i].c_str());
+            if (near[i].empty() || !held) abort();
+            for (size_t k = 0; k < i; ++k)
+                if (near[k] == near[i]) abort();
+        }
     }
     cp932_stand_in(keyword);
     return 0;

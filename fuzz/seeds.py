@@ -9,6 +9,8 @@ does formats; search:
 the keywords those tests type; options: the command lines of the option
 tests, arguments separated by NUL; catalogue: the catalogue files of the
 --catalogue tests, each bare (first byte 0) and to be zipped (first byte 1);
+config: a few config files, right and wrong;
+history: history files, the first byte choosing the caps.
 reading: the card pages and XHTML files of the reading tests, each after a
 byte of choices.
 """
@@ -44,6 +46,10 @@ def corpora():
     files = [data for _, _, data in test_catalogue_files.GOOD]
     files += [data for _, data, _ in test_catalogue_files.BAD if isinstance(data, bytes)]
     yield "catalogue", [b"\0" + f for f in files] + [b"\1" + f for f in files if not f.startswith(b"PK")]
+    yield "config", [b"# mine\n--loose\n\n--format json\r\n--colour=never\n", b"--lose\n", b"--loose --brief\n",
+                     b"-u\n--no-log\n--log  run log.txt \n", b"keyword\n", b"--version\n", b"--\n"]
+    yield "history", [b"\x10ID\nend\n\n  \nID\nID\n", "青空\n文庫\r\n".encode(), b"\x1b]0;PWNED\x07\nx\x1b[2J\n",
+                      b"\x01" + b"x" * 300 + b"\nshort\n", b"no line feed"]
     pages = [page for page in test_read.FILES.values()] + [test_read.AOZORA_TEXT]
     yield "reading", [bytes([choice]) + page for page in pages for choice in (0x01, 0x5E)]
 

@@ -11,10 +11,12 @@
 #include <optional>
 #include <string>
 
+#include "app/config.h"
 #include "app/options.h"
 #include "app/read.h"
 #include "app/update.h"
 #include "app/usage.h"
+#include "archive/limits.h"
 #include "archive/unpack.h"
 #include "catalogue/cards.h"
 #include "catalogue/catalogue_file.h"
@@ -86,6 +88,12 @@ std::unique_ptr<platform::TextSource> line_editor(const Options& options, platfo
     editing.history_file =
         history_file(options.history, getenv("VELMORA_HISTORY"), getenv("XDG_STATE_HOME"), getenv("HOME"));
     editing.keep = keeps_line;
+    const Limits limits = outside_limits();
+    editing.recall = [limits](const std::string& text, size_t most, size_t& lines) {
+        return recalled_lines(text, most, limits.line, lines);
+    };
+    editing.history_bytes = limits.archive;
+    editing.complain = [](const std::string& why) { msg::error(why); };
     CompletionFold fold;
     if (options.loose) fold = [](const std::string& word) { return fold_cp932(word.data(), word.size()); };
     editing.complete = completer(table, typed_as, std::move(fold));
@@ -122,6 +130,8 @@ bool columns_named(const Options& options, const std::vector<std::string>& label
 // null where neither is wanted.
 std::unique_ptr<Report> hit_report(const Options& options, CConsole& cnsl, Output& console, const data* labels,
                                    bool mark, const CardIndex* cards) {
+    if (options.brief && options.format == Format::text && !options.count)
+        return std::make_unique<BriefReport>(cnsl, console, table, mark);
     switch (options.format) {
         case Format::json:
             return std::make_unique<JsonReport>(console, options.count, cards);
@@ -187,11 +197,21 @@ int read_to_stdout(const std::string& work, const Options& options, platform::Co
     return status;
 }
 
+// A reader of the screen's dialogue at a terminal is told on standard
+// error what would find more; never in a pipe or a file, or log.txt.
+std::function<void(const std::string&)> guide(bool for_programs, bool on_terminal, bool utf8) {
+    if (for_programs || !on_terminal || !platform::is_terminal(stderr)) return nullptr;
+    const platform::Encoding shown_as = utf8 ? platform::Encoding::utf8 : platform::terminal_encoding();
+    return [shown_as](const std::string& line) { platform::write_error_text(line, shown_as); };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     platform::init_stdio();
-    const Options options = parse_options(platform::arguments(argc, argv));
+    std::string config;  // the config file read, if any
+    const Options options = options_and_config(platform::arguments(argc, argv), getenv("VELMORA_CONFIG"),
+                                               platform::config_folder(), config);
     if (options.action == Options::Action::usage_error) {
         msg::error(options.error);
         return 2;
@@ -216,6 +236,7 @@ int main(int argc, char** argv) {
                        ? outgoing_converter(options.utf8 ? platform::Encoding::utf8 : platform::terminal_encoding())
                        : nullptr,
                    std::move(sink));
+    if (on_terminal) console.show_controls();
     // JSON Lines and TSV end their lines in LF alone, CSV in CR LF as its
     // standard has it.
     if (for_programs && options.format != Format::csv) console.plain_line_feeds();
@@ -250,13 +271,23 @@ int main(int argc, char** argv) {
     } else if (options.action == Options::Action::version) {
         zip_decode(source, console);
         split_records(console);
-        console.write(version_text(source.edition, table.n_num, source.path));
+        console.write(version_text(source.edition, table.n_num, source.path, config));
     } else {
+        // The transcript goes to log.txt in the dialogue's own format, and
+        // to a file named by --log in any; output for programs never empties
+        // a log.txt nobody asked for, nor one that is the catalogue searched.
+        const std::string log_name = options.log_file.empty() ? "log.txt" : options.log_file;
+        const bool logging = !options.no_log && (!options.log_file.empty() || !for_programs);
+        if (logging && !source.path.empty() && platform::same_file(log_name, source.path)) {
+            msg::error(log_name + " is the catalogue this run searches; the transcript is not written over it");
+            return 1;
+        }
         // Every catalogue the program takes has the list's own labels: a
         // column name that is none of them is refused before anything is
         // written.  Once loaded, the names are taken from its first line.
         Query shape;
         shape.loose = options.loose;
+        shape.records_only = for_programs;
         if (!options.in.empty() && !columns_named(options, catalogue_labels(), shape.columns)) return 2;
         // The loading message and the total belong to the screen's dialogue.
         CConsole cnsl(console);
@@ -282,13 +313,8 @@ int main(int argc, char** argv) {
             console.write("\n");
         }
 
-        // The transcript goes to log.txt in the dialogue's own format, and
-        // to a file named by --log in any; output for programs never empties
-        // a log.txt nobody asked for.  Without a transcript that was asked
-        // for, the run goes on, console only, but ends with status 1: what
-        // should have been logged is lost.
-        const std::string log_name = options.log_file.empty() ? "log.txt" : options.log_file;
-        const bool logging = !options.no_log && (!options.log_file.empty() || !for_programs);
+        // Without a transcript that was asked for, the run goes on, console
+        // only, but ends with status 1: what should have been logged is lost.
         FILE* fr = logging ? platform::create_file(log_name) : nullptr;
         if (logging && !fr) {
             msg::error("cannot create " + log_name + " (" + strerror(errno) +
@@ -343,6 +369,7 @@ int main(int argc, char** argv) {
                               !for_programs,
                               pager.get(),
                               options.all,
+                              guide(for_programs, on_terminal, options.utf8),
                               commands ? &*commands : nullptr};
         try {
             if (options.keywords.empty())
@@ -360,6 +387,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!console.flush()) {
+        if (platform::is_broken_pipe(console.error())) platform::end_by_broken_pipe();  // log.txt is closed
         msg::error(std::string("standard output could not be written (") + strerror(console.error()) + ")");
         status = 1;
     }

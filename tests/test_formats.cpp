@@ -8,8 +8,10 @@
 
 #include "app/options.h"
 #include "catalogue/records.h"
+#include "output/cconsole.h"
 #include "output/formats.h"
 #include "output/output.h"
+#include "output/text_reports.h"
 #include "text/cp932.h"
 
 namespace {
@@ -268,3 +270,38 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"counts alone: no header", Format::text, true, "k w\t2\nzzz\t0\n"}));
 
 }  // namespace
+
+// ---- Control characters in the screen's layout.
+
+// On a terminal a catalogue's escape sequences are shown, never obeyed;
+// redirected, and in the transcript, its bytes are kept.
+TEST(ScreenLayout, ShowsControlCharactersOnATerminalOnly) {
+    Record labels(kLabels);
+    Record rec(
+        {"a\x1b]0;PWNED\x07"
+         "b",
+         "\x83\x5c\t\x7f", "\x80x\x1b[2J"});
+    std::string shown, kept, logged;
+    {
+        Output terminal(&shown);
+        terminal.show_controls();
+        CConsole cnsl(terminal, nullptr);
+        ScreenReport(cnsl, terminal).hit(1, &labels.rec, &rec.rec);
+        Output redirected(&kept);
+        CConsole plain(redirected, nullptr);
+        ScreenReport(plain, redirected).hit(1, &labels.rec, &rec.rec);
+        Output transcript(&logged);
+        TranscriptReport(transcript).hit(1, &labels.rec, &rec.rec);
+    }
+    EXPECT_NE(shown.find("a\\x1B]0;PWNED\\x07b"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\x83\x5c\t\\x7F"), std::string::npos) << shown;  // ソ's trail byte and the tab kept
+    EXPECT_NE(shown.find("\\x80x\\x1B[2J"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos);
+    EXPECT_EQ(shown.find('\x07'), std::string::npos);
+    for (const std::string* bytes : {&kept, &logged}) {
+        EXPECT_NE(bytes->find("a\x1b]0;PWNED\x07"
+                              "b"),
+                  std::string::npos);
+        EXPECT_NE(bytes->find("\x80x\x1b[2J"), std::string::npos);
+    }
+}

@@ -206,6 +206,10 @@ TEST(Queries, MatchesGivenToAMarkingReport) {
         {{"アランポー"}, true, 0, 1, {{0, 4}, {15, 21}}},
         // ﾄﾞ is two bytes folded into one character.
         {{"ドス"}, true, 0, 1, {{0, 3}}},
+        // Long-vowel marks, which folding ignores, are shown with the
+        // character before them: ポー whole, エドガー as one.
+        {{"エドガ"}, true, 0, 1, {{5, 13}}},
+        {{"ポエドガアラン"}, true, 0, 1, {{0, 4}, {5, 13}, {15, 21}}},
         // Every occurrence of every keyword, touching ones as one.
         {{"芥川", "竜之介"}, false, 0, 1, {{0, 4}, {5, 11}}},
         {{"r"}, false, 1, 0, {{0, 1}}},  // r1, after the label line, whose labels hold r

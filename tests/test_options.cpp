@@ -237,8 +237,8 @@ const ValueCase kValueCases[] = {
      "",
      ""},
     {"--update takes no next argument",
-     {"--update", "x"},
-     Action::update,
+     {"--update", "http://127.0.0.1/x.zip"},
+     Action::usage_error,
      false,
      false,
      false,
@@ -248,7 +248,21 @@ const ValueCase kValueCases[] = {
      "",
      Format::text,
      "",
-     ""},
+     "option '--update' takes no keywords; to name an address, write '--update=http://127.0.0.1/x.zip'; try "
+     "'velmora --help'"},
+    {"--update with a keyword before it",
+     {"x\x1b", "--update"},
+     Action::usage_error,
+     false,
+     false,
+     false,
+     false,
+     "",
+     "",
+     "",
+     Format::text,
+     "",
+     "option '--update' takes no keywords; to name an address, write '--update=x\\x1B'; try 'velmora --help'"},
     {"formats",
      {"--format=json", "--count", "--log", "l.txt", "--no-log"},
      Action::dialogue,
@@ -403,6 +417,33 @@ TEST_P(ParseValues, Options) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, ParseValues, ::testing::ValuesIn(kValueCases));
+
+// The short view and the config file: each alone, shortened, and among
+// the other --no- options.
+TEST(ParseSwitches, BriefAndNoConfig) {
+    struct SwitchCase {
+        std::vector<std::string> args;
+        bool brief, config;
+        const char* error;
+    };
+    const SwitchCase cases[] = {
+        {{}, false, true, ""},
+        {{"--brief"}, true, true, ""},
+        {{"--b", "x"}, true, true, ""},
+        {{"--no-config"}, false, false, ""},
+        {{"--no-c", "--brief"}, true, false, ""},
+        {{"--no-"}, false, true, "option '--no-' is ambiguous; try 'velmora --help'"},
+        {{"--brief=yes"}, false, true, "option '--brief' takes no argument; try 'velmora --help'"},
+        {{"--no-config=x"}, false, true, "option '--no-config' takes no argument; try 'velmora --help'"},
+    };
+    for (const SwitchCase& c : cases) {
+        const Options o = parse_options(c.args);
+        EXPECT_EQ(o.error, c.error);
+        if (*c.error) continue;
+        EXPECT_EQ(o.brief, c.brief);
+        EXPECT_EQ(o.config, c.config);
+    }
+}
 
 // From a hit to the work: --read, --open, --ruby, --hyperlink.
 struct ReadingCase {

@@ -60,6 +60,32 @@ TEST(History, LinesKept) {
     for (const Case& c : cases) EXPECT_EQ(c.kept, keeps_line(c.line, c.last)) << '"' << c.line << '"';
 }
 
+// What a history file's text gives to recall: the kept lines, the last
+// few, none too long, escape sequences shown rather than replayed.
+TEST(History, LinesRecalled) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> recalled;
+        size_t lines;
+    };
+    const Case cases[] = {
+        {"kept lines, the last three", "a\nb\nb\nend\n \nc\nd\n", {"b", "c", "d"}, 7},
+        {"no line feed at the end", "a\nb", {"a", "b"}, 2},
+        {"escape sequences shown", "\x1b]0;X\x07\nx\x1b[2J\n", {"\\x1B]0;X\\x07", "x\\x1B[2J"}, 2},
+        {"a line longer than the cap left out",
+         std::string(9, 'x') + "\nshort\n" + std::string(8, 'y'),
+         {"short", std::string(8, 'y')},
+         3},
+        {"nothing", "", {}, 0},
+    };
+    for (const Case& c : cases) {
+        size_t lines = 99;
+        EXPECT_EQ(recalled_lines(c.text, 3, 8, lines), c.recalled) << c.what;
+        EXPECT_EQ(lines, c.lines) << c.what;
+    }
+}
+
 TEST(Pager, CommandChosenFromOptionAndEnvironment) {
     struct Case {
         bool wanted;

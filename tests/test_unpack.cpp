@@ -8,6 +8,7 @@
 #include <vector>
 #include <zlib.h>
 
+#include "archive/limits.h"
 #include "archive/unpack.h"
 #include "archive/zip_writer.h"
 
@@ -388,3 +389,22 @@ TEST(ZipWriter, DeflatesWhatFillsTheBound) {
 }
 
 }  // namespace
+
+// The one setting that raises the caps: a whole factor above 1, else the
+// caps as they are.
+TEST(Limits, RaisedByTheSettingAlone) {
+    struct Case {
+        const char* factor;
+        size_t times;
+    };
+    const Case cases[] = {{nullptr, 1}, {"", 1},  {"1", 1}, {"0", 1},     {"-5", 1},
+                          {"2x", 1},    {"x", 1}, {"2", 2}, {"100", 100}, {"99999999", size_t(1) << 16}};
+    for (const Case& c : cases) {
+        const Limits l = limits_scaled(c.factor);
+        EXPECT_EQ(l.text, kLimits.text * c.times) << (c.factor ? c.factor : "null");
+        EXPECT_EQ(l.archive, kLimits.archive * c.times) << (c.factor ? c.factor : "null");
+        EXPECT_EQ(l.line, kLimits.line * c.times) << (c.factor ? c.factor : "null");
+    }
+    EXPECT_EQ(size_text(kLimits.text), "64 MiB");
+    EXPECT_EQ(size_text(kLimits.line), "64 KiB");
+}

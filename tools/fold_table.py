@@ -13,15 +13,21 @@ its class, or to nothing (white space and the name separators):
   - hiragana to katakana, the iteration marks included (a HIRAGANA name
     with its KATAKANA twin), and the spacing voiced marks to the combining
     ones that the half-width marks widen to;
+  - small kana to large ones (a SMALL name with its twin without the word):
+    readers write チエホフ for チェーホフ, ツ for ッ;
   - letter case (CaseFolding.txt, simple folding: one character to one);
   - ideographs: the classes that the variant fields of Unihan, the CJK
     compatibility ideographs' canonical forms and ADDITIONS join.
+The long-vowel mark (ー, ｰ) is ignored, as white space and the name
+separators are: シェークスピア and シェクスピア, チェーホフ and チエホフ meet.
 A kana followed by a voiced or semi-voiced mark composes (UnicodeData's
 canonical decompositions): ｶﾞ, か゛ and ガ are one character.
 """
 import bz2
 import os
 import sys
+
+import cp932_table
 
 # The variant fields that join two ideographs into one class, the closest
 # kinds first.  A simplified and traditional pair joins only when neither
@@ -35,6 +41,7 @@ import sys
 VARIANT_FIELDS = ("kZVariant", "kSemanticVariant", "kSpecializedSemanticVariant")
 ONE_TO_ONE_FIELDS = ("kTraditionalVariant", "kSimplifiedVariant")
 SEPARATORS = (0x30FB, 0xFF65)  # ・ and ･ between the parts of a name
+LONG_VOWEL_MARKS = ("KATAKANA-HIRAGANA PROLONGED SOUND MARK", "HALFWIDTH KATAKANA-HIRAGANA PROLONGED SOUND MARK")
 
 
 def read_fields(path):
@@ -122,6 +129,9 @@ def build(unicode_dir, additions_path):
     for name, c in names.items():
         if name.startswith("HIRAGANA ") and name.replace("HIRAGANA", "KATAKANA", 1) in names:
             fold[c] = names[name.replace("HIRAGANA", "KATAKANA", 1)]
+    for name, c in names.items():
+        if name.startswith("KATAKANA LETTER SMALL ") and name.replace(" SMALL", "", 1) in names:
+            fold[c] = names[name.replace(" SMALL", "", 1)]
     fold[names["KATAKANA-HIRAGANA VOICED SOUND MARK"]] = names["COMBINING KATAKANA-HIRAGANA VOICED SOUND MARK"]
     fold[names["KATAKANA-HIRAGANA SEMI-VOICED SOUND MARK"]] = names["COMBINING KATAKANA-HIRAGANA SEMI-VOICED SOUND MARK"]
     # Case, after width: Ａ is A, then a.
@@ -190,7 +200,7 @@ def build(unicode_dir, additions_path):
             lo, _, hi = f[0].partition("..")
             for c in range(int(lo, 16), int(hi or lo, 16) + 1):
                 mapping[c] = 0
-    for c in SEPARATORS:
+    for c in SEPARATORS + tuple(names[n] for n in LONG_VOWEL_MARKS):
         mapping[c] = 0
 
     # A kana and a voiced mark, folded, compose to the folded precomposed kana.
@@ -203,6 +213,28 @@ def build(unicode_dir, additions_path):
             base = mapping.get(int(d[0], 16), int(d[0], 16))
             compose[(base, int(d[1], 16))] = mapping.get(c, c)
     return mapping, compose, variants, additions
+
+
+def code_folds(mapping):
+    """What each CP932 code folds to, as the folder reads text: the 256
+    single bytes (ASCII, half-width katakana, the rest U+FFFD), then each
+    lead byte with each trail byte 0x40-0xFC (U+FFFD where the pair is
+    none), decoded as the program's own table does (cp932_table.py)."""
+    def fold(c):
+        if c < 0x80:  # ASCII: only the capitals and the white space fold
+            return c + 0x20 if 0x41 <= c <= 0x5A else 0 if c == 0x20 or 0x09 <= c <= 0x0D else c
+        return mapping.get(c, c)
+
+    codes = [c if c < 0x80 else 0xFF61 + c - 0xA1 if 0xA1 <= c <= 0xDF else 0xFFFD for c in range(0x100)]
+    codes += [cp or 0xFFFD for cp in cp932_table.decode_table()]
+    rows = []
+    for c in codes:
+        f = fold(c)
+        form = chr(f).encode("utf-8") if f else b""
+        special = f in (0, 0x3099, 0x309A)
+        rows.append("    {0x%X, {%s}, %d, %s}," % (f, ", ".join("0x%02X" % b for b in form.ljust(4, b"\0")),
+                                                   len(form), "true" if special else "false"))
+    return rows
 
 
 def c_source(mapping, compose, variants, additions):
@@ -222,6 +254,10 @@ def c_source(mapping, compose, variants, additions):
         out.append("    {0x%X, 0x%X, 0x%X}," % (base, mark, compose[(base, mark)]))
     out.append("};")
     out.append("extern const size_t kFoldCompositionCount = sizeof kFoldCompositions / sizeof kFoldCompositions[0];")
+    out.append("")
+    out.append("extern const CodeFold kCodeFolds[kCodeFoldCount] = {")
+    out += code_folds(mapping)
+    out.append("};")
     return "\n".join(out) + "\n"
 
 

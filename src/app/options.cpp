@@ -22,6 +22,8 @@ enum class Long {
     no_log,
     no_history,
     no_pager,
+    brief,
+    no_config,
     hyperlink,
     read,
     open,
@@ -64,6 +66,8 @@ constexpr LongName kLongNames[] = {
     {"read", Long::read, Value::required},
     {"open", Long::open, Value::required},
     {"ruby", Long::ruby, Value::required},
+    {"brief", Long::brief, Value::none},
+    {"no-config", Long::no_config, Value::none},
 };
 
 constexpr char kTryHelp[] = "; try 'velmora --help'";
@@ -179,6 +183,12 @@ Options parse_options(const std::vector<std::string>& args) {
                 case Long::no_pager:
                     o.pager = false;
                     break;
+                case Long::brief:
+                    o.brief = true;
+                    break;
+                case Long::no_config:
+                    o.config = false;
+                    break;
                 case Long::colour:
                 case Long::format:
                 case Long::hyperlink:
@@ -255,5 +265,10 @@ Options parse_options(const std::vector<std::string>& args) {
             }
         }
     }
+    // "--update URL" would search the address as a keyword and update from
+    // the built-in one.
+    if (o.action == Options::Action::update && !o.keywords.empty())
+        return failed("option '--update' takes no keywords; to name an address, write '--update=" + o.keywords[0] +
+                      "'" + kTryHelp);
     return o;
 }

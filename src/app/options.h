@@ -18,6 +18,8 @@ struct Options {
     platform::ColourChoice colour = platform::ColourChoice::automatic;
     bool history = true;  // typed lines kept across runs (where there is a line editor)
     bool pager = true;    // long reports on a terminal through a pager
+    bool brief = false;   // one line a hit on the screen
+    bool config = true;   // the options of the config file are read first (config.h)
 
     // What to match: folded forms (--loose), the columns named (--in, as
     // given: the names are the catalogue's, known only once it is loaded),

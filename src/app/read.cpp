@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <new>
 
 #include "app/update.h"
@@ -19,8 +20,8 @@
 
 namespace {
 
-constexpr size_t kMaxCardBytes = size_t(4) << 20;   // a card is some ten kilobytes
-constexpr size_t kMaxTextBytes = size_t(32) << 20;  // the longest XHTML texts are a few megabytes
+constexpr size_t kMaxCardBytes = size_t(1) << 20;  // a card is some ten kilobytes
+constexpr size_t kMaxTextBytes = size_t(32) << 20;   // the longest XHTML texts are a few megabytes
 // A kept card younger than this is read without asking the library: a
 // text's revision changes its file's name on the card, and that is rare.
 constexpr long long kCardFreshSeconds = 7 * 24 * 60 * 60;
@@ -54,6 +55,20 @@ bool unreachable(const std::string& why) {
 // Where a work's files are kept: <cache>/cards/<person ID>.
 std::string kept_folder(const std::string& cache, const data* row) {
     return platform::path_in(platform::path_in(cache, "cards"), row->str[kPersonIdColumn]);
+}
+
+// `url` downloaded into a file staged as folder/name and read back into
+// `bytes`: the staged file, to be committed once what came is read; null,
+// with `why`, when it could not be had (the staged file then goes).
+std::unique_ptr<platform::StagedFile> fetch(const std::string& url, const std::string& folder, const std::string& name,
+                                            size_t most, std::string& bytes, std::string& why) {
+    std::unique_ptr<platform::StagedFile> staged = platform::stage_file(folder, name.c_str(), why);
+    if (!staged) return nullptr;
+    why = platform::download(url, staged->stream(), download_limits(most));
+    if (why.empty() && platform::read_file(staged->path(), bytes, most) != 0)
+        why = "what came could not be read back from " + staged->path();
+    if (!why.empty()) return nullptr;
+    return staged;
 }
 
 // For a file or a pipe: the text in pieces as it is read, so that no more
@@ -116,25 +131,24 @@ int read_work(const RecordTable& table, const std::string& base, const std::stri
     if (!row) return fail(why);
     const std::string card_url = url_of(base, row);
     const std::string cache = platform::cache_folder();
-    const std::string folder = cache.empty() ? "" : kept_folder(cache, row);
+    if (cache.empty()) return fail("there is no cache folder (neither XDG_CACHE_HOME nor HOME is set)");
+    const std::string folder = kept_folder(cache, row);
     const std::string card_name = card_url.substr(card_url.rfind('/') + 1);
-    const std::string kept_card = folder.empty() ? "" : platform::path_in(folder, card_name.c_str());
+    const std::string kept_card = platform::path_in(folder, card_name.c_str());
     try {
         platform::note_interrupts();
         // A kept card that is fresh is read as it is; an older one only
         // when the library cannot be reached.
         std::string card;
-        bool card_fresh = false;
-        const long long age = kept_card.empty() ? -1 : platform::file_age(kept_card);
-        if (age < 0 || age > kCardFreshSeconds || platform::read_file(kept_card, card, true) != 0) {
-            card_fresh = true;
-            why = platform::download(card_url, card, {download_stall_seconds(), kMaxCardBytes});
-            if (!why.empty()) {
-                if (!unreachable(why) || age < 0 || platform::read_file(kept_card, card, true) != 0)
+        std::unique_ptr<platform::StagedFile> new_card;
+        const long long age = platform::file_age(kept_card);
+        if (age < 0 || age > kCardFreshSeconds || platform::read_file(kept_card, card, kMaxCardBytes) != 0) {
+            new_card = fetch(card_url, folder, card_name, kMaxCardBytes, card, why);
+            if (!new_card) {
+                if (!unreachable(why) || age < 0 || platform::read_file(kept_card, card, kMaxCardBytes) != 0)
                     return fail("the card " + card_url + " could not be downloaded: " + why);
                 msg::error(msg::one_line(card_url + " could not be reached (" + why + "); reading the copy kept in " +
                                          kept_card));
-                card_fresh = false;
             }
         }
         const CardFiles files = read_card_page(card);
@@ -152,13 +166,12 @@ int read_work(const RecordTable& table, const std::string& base, const std::stri
 
         // A text file's name changes with each revision: a kept one is
         // the one the card names.
-        const std::string files_folder = folder.empty() ? "" : platform::path_in(folder, "files");
+        const std::string files_folder = platform::path_in(folder, "files");
         std::string body;
-        const bool kept =
-            !files_folder.empty() && platform::read_file(platform::path_in(files_folder, text_name.c_str()), body) == 0;
-        if (!kept) {
-            why = platform::download(text_url, body, {download_stall_seconds(), kMaxTextBytes});
-            if (!why.empty()) return fail("the text " + text_url + " could not be downloaded: " + why);
+        std::unique_ptr<platform::StagedFile> new_text;
+        if (platform::read_file(platform::path_in(files_folder, text_name.c_str()), body, kMaxTextBytes) != 0) {
+            new_text = fetch(text_url, files_folder, text_name, kMaxTextBytes, body, why);
+            if (!new_text) return fail("the text " + text_url + " could not be downloaded: " + why);
         }
 
         XhtmlReport report;
@@ -189,13 +202,10 @@ int read_work(const RecordTable& table, const std::string& base, const std::stri
         }
 
         // Kept only whole and read: the text first, then the card that names it.
-        if (!folder.empty()) {
-            std::string problem;
-            if (!kept) problem = platform::install_file(files_folder, text_name.c_str(), body, nullptr);
-            if (problem.empty() && card_fresh)
-                problem = platform::install_file(folder, card_name.c_str(), card, nullptr);
-            if (!problem.empty()) msg::error(msg::one_line("the work is not kept for reading offline: " + problem));
-        }
+        std::string problem;
+        if (new_text) problem = new_text->commit(nullptr);
+        if (problem.empty() && new_card) problem = new_card->commit(nullptr);
+        if (!problem.empty()) msg::error(msg::one_line("the work is not kept for reading offline: " + problem));
     } catch (const std::bad_alloc&) {
         return fail("out of memory while reading work " + work);
     }

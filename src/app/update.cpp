@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "archive/limits.h"
 #include "archive/unpack.h"
 #include "catalogue/catalogue_source.h"
 #include "catalogue/edition.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr long kStallSeconds = 30;
-constexpr size_t kMaxBytes = size_t(256) << 20;  // the library's archive is about a megabyte
 
 // An edition's record count and its works, by work ID, sorted.
 struct Contents {
@@ -84,10 +84,12 @@ int fail(const std::string& url, const std::string& why) {
 
 }  // namespace
 
-long download_stall_seconds() {
+platform::DownloadLimits download_limits(size_t max_bytes) {
     const char* given = getenv("VELMORA_TIMEOUT");
-    const long seconds = given ? strtol(given, nullptr, 10) : 0;
-    return seconds > 0 ? seconds : kStallSeconds;
+    const long seconds = given && strtol(given, nullptr, 10) > 0 ? strtol(given, nullptr, 10) : kStallSeconds;
+    // The whole download may take this many stalls: ten minutes by default.
+    constexpr long kStallsInDeadline = 20;
+    return {seconds, seconds * kStallsInDeadline, max_bytes};
 }
 
 int run_update(const std::string& given_url, Output& out) {
@@ -100,22 +102,39 @@ int run_update(const std::string& given_url, Output& out) {
         if (had.from == CatalogueSource::From::embedded) embedded_text(had.text);
         const Contents before = contents(had.text);
 
+        // Written as it comes into a file of its own beside the edition,
+        // which the edition's name takes only once all is checked.
+        std::string why;
+        const std::unique_ptr<platform::StagedFile> staged = platform::stage_file(folder, kDownloadedName, why);
+        if (!staged) return fail(url, why);
         platform::note_interrupts();
+        const Limits limits = outside_limits();
+        why = platform::download(url, staged->stream(), download_limits(limits.archive));
         std::string body;
-        std::string why = platform::download(url, body, {download_stall_seconds(), kMaxBytes});
+        if (why.empty() && platform::read_file(staged->path(), body, limits.archive) != 0)
+            why = "what came could not be read back from " + staged->path();
         if (why.empty()) why = archive_problem(body);
         std::string text;
         Edition edition;
-        if (why.empty()) {
-            std::string bytes = body;
-            why = read_catalogue(bytes, text, edition);
-        }
+        if (why.empty()) why = read_catalogue(body, text, edition, whole_inflater, limits);
         if (!why.empty()) return fail(url, why);
+        const std::string path = platform::path_in(folder, kDownloadedName);
+        // An older edition than the one installed is left uninstalled.
+        Edition installed;
+        std::string installed_bytes;
+        if (platform::read_file(path, installed_bytes, limits.archive) == 0 &&
+            archive_edition(reinterpret_cast<const unsigned char*>(installed_bytes.data()), installed_bytes.size(),
+                            installed) &&
+            edition.stamp() < installed.stamp()) {
+            out.write("not installed: the edition downloaded (" + edition_name(edition) +
+                      ") is older than the one installed (" + edition_name(installed) + ", in " + shown_path(path) +
+                      ")\n");
+            return 0;
+        }
         const Contents after = contents(text);
-        why = platform::install_file(folder, kDownloadedName, body, platform::interrupted);
+        why = staged->commit(platform::interrupted);
         if (!why.empty()) return fail(url, why);
 
-        const std::string path = platform::path_in(folder, kDownloadedName);
         std::string report = "had: " + edition_text(had.edition, before.records) +
                              (had.path.empty() ? " (embedded)" : ", from " + shown_path(had.path)) + "\n";
         report += "installed: " + edition_text(edition, after.records) + ", in " + shown_path(path) + "\n";

@@ -2,7 +2,10 @@
 // installed into the data folder, where later runs find it.
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+#include "platform/download.h"
 
 class Output;
 
@@ -11,6 +14,6 @@ class Output;
 // standard error and changes nothing.  Returns the exit status.
 int run_update(const std::string& url, Output& out);
 
-// How long a download may wait for its next byte: VELMORA_TIMEOUT seconds
-// when set, else 30.
-long download_stall_seconds();
+// A download's limits: no byte for VELMORA_TIMEOUT seconds (else 30), or
+// twenty times that for the whole, and at most `max_bytes`.
+platform::DownloadLimits download_limits(size_t max_bytes);

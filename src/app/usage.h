@@ -10,5 +10,6 @@
 extern const char kUsage[];
 
 // Two lines: the program's version, then the edition of the catalogue in
-// use, and the file it came from unless it is the embedded one.
-std::string version_text(const Edition& edition, long records, const std::string& file);
+// use, and the file it came from unless it is the embedded one; a third
+// names the config file read, where one was.
+std::string version_text(const Edition& edition, long records, const std::string& file, const std::string& config = "");

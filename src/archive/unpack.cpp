@@ -1,8 +1,12 @@
 #include "archive/unpack.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <zlib.h>
+
+#include "archive/limits.h"
 
 namespace {
 
@@ -55,6 +59,24 @@ bool inflate_whole(WholeInflater whole, const unsigned char* in, size_t in_len, 
     return whole(in, in_len, &out[0], size);
 }
 
+// Why an entry inflated with result rc into `text` is not whole, or "".
+std::string entry_problem(int rc, const ZipHeader& header, const std::string& text) {
+    // Entries that raw inflate cannot read as they stand: said by their kind,
+    // since "damaged" or "cut short" would mislead.
+    if (rc != Z_STREAM_END && (header.option & 1))
+        return "the catalogue archive's entry is encrypted; its text cannot be read";
+    if (rc != Z_STREAM_END && (header.option & 8))
+        return "the catalogue archive's entry keeps its sizes after its data; its text cannot be read";
+    if (rc != Z_STREAM_END && header.method != 8)
+        return "the catalogue archive's entry is not deflated (method " + std::to_string(header.method) +
+               "); its text cannot be read";
+    if (rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR)
+        return "the catalogue archive's data is damaged; only the text before the damage was read";
+    if (rc != Z_STREAM_END) return "the catalogue archive's entry is cut short; only part of the text was read";
+    if (text.size() < header.uncompsize) return "the catalogue archive's entry is shorter than its header says";
+    return "";
+}
+
 }  // namespace
 
 UnpackReport unpack_catalogue(ByteStream& ssin, std::string& ssout, WholeInflater whole) {
@@ -97,26 +119,104 @@ UnpackReport unpack_catalogue(ByteStream& ssin, std::string& ssout, WholeInflate
             std::string("the archive's entry \"") + name + "\" is not a .csv or .txt file; no catalogue was read";
         return report;
     }
-    // Entries that raw inflate cannot read as they stand: said by their kind,
-    // since "damaged" or "cut short" would mislead.
-    if (rc != Z_STREAM_END && (header.option & 1))
-        report.problem = "the catalogue archive's entry is encrypted; its text cannot be read";
-    else if (rc != Z_STREAM_END && (header.option & 8))
-        report.problem = "the catalogue archive's entry keeps its sizes after its data; its text cannot be read";
-    else if (rc != Z_STREAM_END && header.method != 8)
-        report.problem = "the catalogue archive's entry is not deflated (method " + std::to_string(header.method) +
-                         "); its text cannot be read";
-    else if (rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR)
-        report.problem = "the catalogue archive's data is damaged; only the text before the damage was read";
-    else if (rc != Z_STREAM_END)
-        report.problem = "the catalogue archive's entry is cut short; only part of the text was read";
-    else if (text.size() < header.uncompsize)
-        report.problem = "the catalogue archive's entry is shorter than its header says";
+    report.problem = entry_problem(rc, header, text);
     try {
         if (ssout.empty())
             ssout.swap(text);
         else
             ssout.append(text);
+    } catch (const std::bad_alloc&) {
+        report.out_of_memory = true;
+    }
+    return report;
+}
+
+namespace {
+
+bool names_csv(const char* name) {
+    const size_t n = strlen(name);
+    if (n < 4) return false;
+    const char* ext = name + n - 4;
+    return ext[0] == '.' && (ext[1] | 0x20) == 'c' && (ext[2] | 0x20) == 's' && (ext[3] | 0x20) == 'v';
+}
+
+}  // namespace
+
+UnpackReport unpack_checked(ByteStream& ssin, std::string& ssout, const UnpackChecks& checks, WholeInflater whole) {
+    UnpackReport report;
+    char name[kNameBuffer] = "";
+    ZipHeader header{};
+    header.filename = name;
+    header.filename_capacity = sizeof name;
+    // The catalogue is the entry whose name ends in .csv, wherever it
+    // stands; without one, the first entry, to be told why it is not.
+    const size_t start = ssin.pos;
+    size_t found = start;
+    for (;;) {
+        const size_t at = ssin.pos;
+        if (!zip_read_local(ssin, &header)) break;
+        if (names_csv(name)) {
+            found = at;
+            break;
+        }
+        ssin.read(nullptr, header.compsize);
+    }
+    ssin.pos = found;
+    ssin.eof = false;
+    if (!zip_read_local(ssin, &header)) {
+        report.problem = ssin.size ? "the catalogue archive does not begin with a ZIP local file header"
+                                   : "the catalogue archive is missing or empty";
+        return report;
+    }
+    report.entry = name;
+    report.moddate = header.moddate;
+    report.modtime = header.modtime;
+    if (!names_text(name)) {
+        report.problem =
+            std::string("the archive's entry \"") + name + "\" is not a .csv or .txt file; no catalogue was read";
+        return report;
+    }
+    if (header.uncompsize > checks.max_text) {
+        report.problem = std::string("the archive's entry \"") + name + "\" inflates to " +
+                         std::to_string(header.uncompsize >> 20) + " MiB, more than the " + size_text(checks.max_text) +
+                         " a catalogue may have";
+        return report;
+    }
+    const unsigned char* data = ssin.bytes + ssin.pos;
+    const size_t got = ssin.read(nullptr, header.compsize);
+    std::string text;
+    try {
+        // The first line, inflated alone, is checked before the rest is
+        // inflated at all.
+        {
+            Inflater first;
+            first.run(data, got, text, std::min<size_t>(header.uncompsize, checks.max_line + 2));
+            const size_t lf = text.find('\n');
+            if (lf == std::string::npos && text.size() > checks.max_line) {
+                report.problem = std::string("the archive's entry \"") + name +
+                                 "\" is not the catalogue: its first line is longer than " + size_text(checks.max_line);
+                return report;
+            }
+            if (lf != std::string::npos && checks.first_line) {
+                report.problem = checks.first_line(text.substr(0, lf + 1), name);
+                if (!report.problem.empty()) return report;
+            }
+        }
+        Inflater inf;
+        int rc = Z_STREAM_END;
+        if (!inflate_whole(whole, data, got, header.uncompsize, text)) rc = inf.run(data, got, text, header.uncompsize);
+        report.problem = entry_problem(rc, header, text);
+        if (!report.problem.empty()) return report;
+        report.crc = crc32_update(0, text.data(), text.size());
+        if (report.crc != header.crc) {
+            char why[160];
+            snprintf(why, sizeof why,
+                     "the catalogue archive's data does not match its CRC-32 (%08lx in its header, %08lx in its data)",
+                     static_cast<unsigned long>(header.crc), static_cast<unsigned long>(report.crc));
+            report.problem = why;
+            return report;
+        }
+        ssout.swap(text);
     } catch (const std::bad_alloc&) {
         report.out_of_memory = true;
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "archive/limits.h"
 #include "archive/unpack.h"
 #include "archive/ziputil.h"
 #include "text/cp932.h"
@@ -114,21 +115,68 @@ std::string label_line_problem(const std::string& text) {
     return "its first line is not the 14 labels of the person/work list";
 }
 
-std::string read_catalogue(std::string& bytes, std::string& text, Edition& edition, WholeInflater whole) {
+namespace {
+
+// Why text that starts so, from the entry named (empty: a bare file), is
+// not the catalogue, in the words read_catalogue gives; "" when its first
+// line is the labels.
+std::string start_problem(const std::string& text, const std::string& entry) {
+    const std::string problem = label_line_problem(text);
+    if (problem.empty() || starts_with(text, kWorkId)) return problem;
+    return (entry.empty() ? "neither a ZIP archive nor a catalogue: "
+                          : "the archive's entry \"" + entry + "\" is not the catalogue: ") +
+           problem;
+}
+
+bool utf8_start(const std::string& text) { return starts_with(text, kBom) || starts_with(text, kUtf8PersonId); }
+
+// The same for a first line in either encoding, line feed included.
+std::string first_line_problem(const std::string& line, const std::string& entry) {
+    if (!utf8_start(line)) return start_problem(line, entry);
+    const size_t skip = starts_with(line, kBom) ? 3 : 0;
+    std::string converted;
+    const std::string problem = utf8_catalogue_to_cp932(line.data() + skip, line.size() - skip, converted);
+    return problem.empty() ? start_problem(converted, entry) : problem;
+}
+
+// The first line longer than `max`, counted from 1, or 0.
+size_t long_line(const std::string& text, size_t max) {
+    size_t line = 1;
+    for (size_t at = 0; at < text.size(); ++line) {
+        const void* lf = memchr(text.data() + at, '\n', text.size() - at);
+        const size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - text.data()) : text.size();
+        if (end - at > max) return line;
+        at = end + 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string read_catalogue(std::string& bytes, std::string& text, Edition& edition, WholeInflater whole,
+                           const Limits& limits) {
     edition = Edition{};
     if (bytes.empty()) return "the file is empty";
     const unsigned char* raw = reinterpret_cast<const unsigned char*>(bytes.data());
     if (archive_edition(raw, bytes.size(), edition)) {
+        if (bytes.size() > limits.archive)
+            return "the archive is larger than the " + size_text(limits.archive) + " a catalogue archive may have";
         ByteStream in{raw, bytes.size()};
         text.clear();
-        UnpackReport report = unpack_catalogue(in, text, whole);
+        const UnpackReport report = unpack_checked(in, text, {limits.text, limits.line, first_line_problem}, whole);
         if (report.out_of_memory) throw std::bad_alloc();
-        if (!report.problem.empty()) return msg::one_line(report.problem);
+        edition.entry = msg::one_line(report.entry);
+        edition.moddate = report.moddate;
+        edition.modtime = report.modtime;
+        edition.crc = report.crc;
+        if (!report.problem.empty()) return report.problem;
     } else {
+        if (bytes.size() > limits.text)
+            return "the file is larger than the " + size_text(limits.text) + " a catalogue may have";
         edition.crc = crc32_update(0, bytes.data(), bytes.size());
         text.swap(bytes);
     }
-    if (starts_with(text, kBom) || starts_with(text, kUtf8PersonId)) {
+    if (utf8_start(text)) {
         const size_t skip = starts_with(text, kBom) ? 3 : 0;
         std::string converted;
         const std::string problem = utf8_catalogue_to_cp932(text.data() + skip, text.size() - skip, converted);
@@ -137,13 +185,11 @@ std::string read_catalogue(std::string& bytes, std::string& text, Edition& editi
         edition.utf8 = true;
     }
     if (text.empty()) return "the catalogue in it is empty";
-    const std::string problem = label_line_problem(text);
-    if (!problem.empty()) {
-        if (starts_with(text, kWorkId)) return problem;
-        return (edition.entry.empty() ? "neither a ZIP archive nor a catalogue: "
-                                      : "the archive's entry \"" + edition.entry + "\" is not the catalogue: ") +
-               problem;
-    }
+    const std::string problem = start_problem(text, edition.entry);
+    if (!problem.empty()) return problem;
+    if (const size_t line = long_line(text, limits.line))
+        return "line " + std::to_string(line) + " is longer than the " + size_text(limits.line) +
+               " a catalogue's line may have";
     const size_t lf = text.find('\n');
     if (lf != std::string::npos && (lf == 0 || text[lf - 1] != '\r')) crlf_lines(text);
     return "";

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/limits.h"
 #include "archive/whole_inflate.h"
 #include "catalogue/edition.h"
 
@@ -16,8 +17,10 @@
 // take the bytes' own memory: `bytes` is left unspecified).  Returns why it
 // is not a catalogue, in a few words for "velmora: FILE: ...", or "" when it
 // is one.  Throws std::bad_alloc when memory runs out.
+// The file is held to `limits`: an archive's size, its text's, every line's;
+// an archive's entry must match its CRC-32, which `edition` then gives.
 std::string read_catalogue(std::string& bytes, std::string& text, Edition& edition,
-                           WholeInflater whole = whole_inflater);
+                           WholeInflater whole = whole_inflater, const Limits& limits = outside_limits());
 
 // UTF-8 to the program's Shift-JIS; a character Shift-JIS lacks becomes
 // "&#N;" (its decimal code point), as in the library's own Shift-JIS list.

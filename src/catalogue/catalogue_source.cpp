@@ -1,26 +1,42 @@
 #include "catalogue/catalogue_source.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "archive/limits.h"
 #include "platform/platform.h"
 
 namespace {
 
-std::string read_problem(const std::string& path, int err) {
+// Why a file was refused unread: the words after its name (or "it").
+std::string refused(int err, const Limits& limits) {
+    if (err == platform::kNotRegular) return "is not a regular file (a device, a pipe or a socket)";
+    return "is larger than the " + size_text(limits.text) + " a catalogue may have";
+}
+
+// Why the file at `path` could not be read, in one line.
+std::string read_problem(const std::string& path, int err, const Limits& limits) {
     if (err == EISDIR) return path + " is a folder, not a catalogue file";
+    if (err < 0) return path + " " + refused(err, limits);
     return "cannot read " + path + " (" + strerror(err) + ")";
+}
+
+// A catalogue file, read whole within the caps.
+int read_bytes(const std::string& path, std::string& bytes, const Limits& limits) {
+    return platform::read_file(path, bytes, std::max(limits.text, limits.archive));
 }
 
 // Reads and makes the file into text; false with source.problem set when
 // it is not a catalogue.
 bool read_source(CatalogueSource& source) {
+    const Limits limits = outside_limits();
     std::string bytes;
-    if (const int err = platform::read_file(source.path, bytes)) {
-        source.problem = read_problem(source.path, err);
+    if (const int err = read_bytes(source.path, bytes, limits)) {
+        source.problem = read_problem(source.path, err, limits);
         return false;
     }
-    const std::string problem = read_catalogue(bytes, source.text, source.edition);
+    const std::string problem = read_catalogue(bytes, source.text, source.edition, whole_inflater, limits);
     if (problem.empty()) return true;
     source.problem = source.path + ": " + problem;
     source.text.clear();
@@ -71,17 +87,18 @@ CatalogueSource settle_catalogue(const std::string& option) {
     CatalogueSource downloaded;
     downloaded.from = CatalogueSource::From::downloaded;
     downloaded.path = platform::path_in(folder, kDownloadedName);
+    const Limits limits = outside_limits();
     std::string bytes;
-    const int err = platform::read_file(downloaded.path, bytes);
+    const int err = read_bytes(downloaded.path, bytes, limits);
     if (err == ENOENT) return source;
-    std::string problem = err ? strerror(err) : "";
+    std::string problem = err > 0 ? strerror(err) : err ? "it " + refused(err, limits) : "";
     if (!err) {
         // An edition no newer than the embedded one is passed over unread.
         Edition header;
         if (archive_edition(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), header) &&
             !prefer_downloaded(header, source.edition))
             return source;
-        problem = read_catalogue(bytes, downloaded.text, downloaded.edition);
+        problem = read_catalogue(bytes, downloaded.text, downloaded.edition, whole_inflater, limits);
         if (problem.empty()) return downloaded;
     }
     source.warning =

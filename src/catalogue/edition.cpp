@@ -5,17 +5,19 @@
 #include "archive/ziputil.h"
 #include "text/messages.h"
 
-std::string edition_text(const Edition& edition, long records) {
-    char line[400];
-    if (!edition.archived) {
-        snprintf(line, sizeof line, "%ld records, CRC-32 %08lx", records, static_cast<unsigned long>(edition.crc));
-        return line;
-    }
+std::string edition_name(const Edition& edition) {
     // MS-DOS date and time: years from 1980, seconds in steps of two.
-    snprintf(line, sizeof line, "%s, %04d-%02d-%02d %02d:%02d:%02d, %ld records, CRC-32 %08lx", edition.entry.c_str(),
+    char line[320];
+    snprintf(line, sizeof line, "%s, %04d-%02d-%02d %02d:%02d:%02d", edition.entry.c_str(),
              1980 + (edition.moddate >> 9), (edition.moddate >> 5) & 15, edition.moddate & 31, edition.modtime >> 11,
-             (edition.modtime >> 5) & 63, (edition.modtime & 31) * 2, records, static_cast<unsigned long>(edition.crc));
+             (edition.modtime >> 5) & 63, (edition.modtime & 31) * 2);
     return line;
+}
+
+std::string edition_text(const Edition& edition, long records) {
+    char counted[80];
+    snprintf(counted, sizeof counted, "%ld records, CRC-32 %08lx", records, static_cast<unsigned long>(edition.crc));
+    return edition.archived ? edition_name(edition) + ", " + counted : counted;
 }
 
 bool archive_edition(const unsigned char* bytes, size_t size, Edition& edition) {

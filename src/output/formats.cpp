@@ -118,11 +118,20 @@ void append_json_hit(std::string& out, const std::vector<std::string>& keys, con
     out += '}';
 }
 
-void append_json_count(std::string& out, const std::string& keyword, int hits) {
+void append_json_count(std::string& out, const std::string& keyword, int hits,
+                       const std::vector<std::string>& suggestions) {
     out += "{\"keyword\":";
     append_json_string(out, keyword);
     out += ",\"count\":";
     out += std::to_string(hits);
+    if (!suggestions.empty()) {
+        out += ",\"suggestions\":[";
+        for (const std::string& s : suggestions) {
+            if (out.back() != '[') out += ',';
+            append_json_string(out, s);
+        }
+        out += ']';
+    }
     out += '}';
 }
 
@@ -169,7 +178,8 @@ void JsonReport::hit(int number, const data* labels, const data* rec) {
 }
 
 void JsonReport::count(int hits) {
-    append_json_count(line_, keyword_, hits);
+    append_json_count(line_, keyword_, hits, suggestions_);
+    suggestions_.clear();
     write_line(out_, line_);
 }
 

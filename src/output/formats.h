@@ -37,8 +37,10 @@ std::vector<std::string> json_keys(const data* labels);
 // record without a work ID.
 void append_json_hit(std::string& out, const std::vector<std::string>& keys, const std::string& keyword, int number,
                      const data* rec, const CardIndex* cards = nullptr);
-//   {"keyword":K,"count":N}
-void append_json_count(std::string& out, const std::string& keyword, int hits);
+//   {"keyword":K,"count":N}, or with near misses (CP932)
+//   {"keyword":K,"count":0,"suggestions":[S1,...]}
+void append_json_count(std::string& out, const std::string& keyword, int hits,
+                       const std::vector<std::string>& suggestions = {});
 
 // The two ways of separating values.
 enum class Separated {
@@ -67,7 +69,8 @@ constexpr char kCardLabel[] = "\x90\x7D\x8F\x91\x83J\x81[\x83hURL";
 // leaves out the hits; `cards`, where given, adds each hit's card.  A query's keyword is the line begin() is given,
 // so a query of several keywords is one keyword here.
 
-// JSON Lines: a line for each hit, then one for the query's count.
+// JSON Lines: a line for each hit, then one for the query's count, which
+// names the near misses of a keyword that found nothing.
 class JsonReport : public Report {
 public:
     JsonReport(Output& out, bool counts_only, const CardIndex* cards = nullptr)
@@ -75,6 +78,8 @@ public:
     void begin(const std::string& line) override { keyword_ = line; }
     void hit(int number, const data* labels, const data* rec) override;
     void count(int hits) override;
+    bool offers_near_misses() const override { return true; }
+    void near_misses(const std::vector<std::string>& texts) override { suggestions_ = texts; }
 
 private:
     Output& out_;
@@ -83,6 +88,7 @@ private:
     std::string keyword_;
     const data* keys_of_ = nullptr;  // the labels `keys_` were made from
     std::vector<std::string> keys_;
+    std::vector<std::string> suggestions_;
     std::string line_;
 };
 

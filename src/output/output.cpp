@@ -1,7 +1,6 @@
 #include "output/output.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 Output::Output(FILE* f, platform::Colour colour, bool immediate, std::unique_ptr<platform::TextConverter> converter,
@@ -100,7 +99,7 @@ void Output::spill() {
     } else if (sink_ && !error_) {
         error_ = sink_->write(text, size);
     } else if (file_ && !error_) {
-        if (fwrite(text, 1, size, file_) != size) error_ = errno ? errno : EIO;
+        if (fwrite(text, 1, size, file_) != size) error_ = platform::write_error();
     }
     used_ = 0;
 }
@@ -122,14 +121,14 @@ void Output::end_text() {
 
 bool Output::flush() {
     spill();
-    if (file_ && !error_ && fflush(file_) != 0) error_ = errno ? errno : EIO;
+    if (file_ && !error_ && fflush(file_) != 0) error_ = platform::write_error();
     return !error_;
 }
 
 bool Output::close() {
     end_text();
     flush();
-    if (file_ && fclose(file_) != 0 && !error_) error_ = errno ? errno : EIO;
+    if (file_ && fclose(file_) != 0 && !error_) error_ = platform::write_error();
     file_ = nullptr;
     return !error_;
 }

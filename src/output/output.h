@@ -48,6 +48,11 @@ public:
             raw(s, n);
     }
     void number(long n);
+    // Whether text from outside written here in the screen's layout shows
+    // its control characters rather than obeying them: so on a terminal,
+    // which a catalogue's escape sequences would drive.
+    void show_controls() { show_controls_ = true; }
+    bool shows_controls() const { return show_controls_; }
     // From now on each LF goes out as it is: the line end of formats read
     // by programs that take LF alone (JSON Lines, TSV), the same on every
     // system.
@@ -89,6 +94,7 @@ private:
     std::string* mem_;
     platform::Colour colour_;
     bool immediate_;
+    bool show_controls_ = false;
     int error_ = 0;
     Output* diverted_ = nullptr;
     std::string_view line_end_ = "\r\n";

@@ -1,15 +1,42 @@
 #include "output/text_reports.h"
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string_view>
 
+#include "text/chars.h"
 #include "text/messages.h"
 
 namespace {
 
-// Labels and values never hold a line feed: lines were split at them.
-void piece(Output& out, const char* s) { out.piece(s, strlen(s)); }
+// A label or a value: never a line feed (lines were split at them), but
+// any other control character a catalogue holds, which a terminal would
+// obey: there, shown as \xHH (C0 but tab, DEL, and 0x80, which becomes C1
+// on the way to UTF-8).  Bytes of two-byte characters are never such.
+void value_piece(Output& out, const char* s, size_t n) {
+    if (!out.shows_controls()) {
+        out.piece(s, n);
+        return;
+    }
+    size_t from = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (cp932::is_lead(c) && i + 1 < n && cp932::is_trail(static_cast<unsigned char>(s[i + 1]))) {
+            ++i;
+            continue;
+        }
+        if ((c >= 0x20 || c == '\t') && c != 0x7F && c != 0x80) continue;
+        out.piece(s + from, i - from);
+        char hex[5];
+        snprintf(hex, sizeof hex, "\\x%02X", c);
+        out.piece(hex, 4);
+        from = i + 1;
+    }
+    out.piece(s + from, n - from);
+}
+
+void piece(Output& out, const char* s) { value_piece(out, s, strlen(s)); }
 
 // How the matches of a hit are shown on the screen: in black on yellow,
 // then back to the colour of the line.
@@ -23,9 +50,9 @@ void value_marked(Output& out, const char* value, const std::vector<std::pair<ui
                   const Marking& marking) {
     uint32_t at = 0;
     for (const auto& range : ranges) {
-        out.piece(value + at, range.first - at);
+        value_piece(out, value + at, range.first - at);
         marking.cnsl.SetColor(L_BLACK, H_YELLOW);
-        out.piece(value + range.first, range.second - range.first);
+        value_piece(out, value + range.first, range.second - range.first);
         marking.cnsl.SetColor(marking.colour, L_BLACK);
         at = range.second;
     }
@@ -108,6 +135,13 @@ void screen_hit(CConsole& cnsl, Output& out, int number, const std::string* labe
     }
 }
 
+// A record of a translator's own: its person is among its translators.
+bool translators_record(const data* rec) {
+    const char* person = rec->str[kAuthorColumn];
+    const char* translators = rec->str[kTranslatorColumn];
+    return person && *person && translators && strstr(translators, person);
+}
+
 }  // namespace
 
 const std::string* BracketedLabels::of(const data* labels) {
@@ -134,6 +168,59 @@ void TranscriptReport::hit(int number, const data* labels, const data* rec) {
 
 void ScreenReport::count(int hits) { write_count(out_, hits); }
 void TranscriptReport::count(int hits) { write_count(out_, hits); }
+
+void BriefReport::count(int hits) { write_count(out_, hits); }
+
+void BriefReport::begin(const std::string&) { shown_.clear(); }
+
+const data* BriefReport::author_record(const data* rec) {
+    if (!translators_record(rec)) return rec;
+    if (authors_.empty())
+        for (int32_t r = 1; r < table_.n_num; ++r) {
+            const data* other = table_.data0[r];
+            if (other->str[kWorkIdColumn] && !translators_record(other))
+                authors_.emplace(other->str[kWorkIdColumn], other);
+        }
+    const auto found = rec->str[kWorkIdColumn] ? authors_.find(rec->str[kWorkIdColumn]) : authors_.end();
+    return found == authors_.end() ? nullptr : found->second;
+}
+
+void BriefReport::hit(int number, const data* labels, const data* rec) {
+    static const Matches kNone;
+    marked_hit(number, labels, rec, kNone);
+}
+
+void BriefReport::marked_hit(int number, const data*, const data* rec, const Matches& matches) {
+    const char* work = rec->str[kWorkIdColumn];
+    if (work && !shown_.insert(work).second) return;
+    // A translator's record stands for the work under its author; without
+    // one, under the translator alone.
+    const data* author = author_record(rec);
+    const Marking title{cnsl_, matches, H_PURPLE};
+    const Marking rest{cnsl_, matches, L_WHITE};
+    auto value = [&](const data* from, int j, const Marking& marking) {
+        const char* v = from ? from->str[j] : nullptr;
+        if (!v) return piece(out_, "(null)");
+        if (from == rec && !matches.ranges[j].empty()) return value_marked(out_, v, matches.ranges[j], marking);
+        piece(out_, v);
+    };
+    cnsl_.SetColor(H_PURPLE, L_BLACK);
+    out_.write("(");
+    out_.number(number);  // the hit's number in log.txt too
+    out_.write(") ");
+    value(rec, kTitleColumn, title);
+    cnsl_.SetColor(L_WHITE, L_BLACK);
+    out_.write("  ");
+    value(author ? author : rec, kAuthorColumn, rest);
+    const char* translators = (author ? author : rec)->str[kTranslatorColumn];
+    if (author && translators && *translators) {
+        out_.write("/");
+        value(author, kTranslatorColumn, rest);
+    }
+    out_.write("  ");
+    value(rec, kWorkIdColumn, rest);
+    out_.write("\n");
+}
 
 int search_and_report(const RecordTable& table, const std::string& keyword, CConsole& cnsl, Output& console,
                       Output* transcript) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "catalogue/cards.h"
 #include "catalogue/records.h"
@@ -39,6 +41,32 @@ private:
     bool mark_;
     const CardIndex* links_;
     BracketedLabels labels_;
+};
+
+// The short view (--brief): one line a hit, "(N) 作品名  著者名/翻訳者名等
+// 作品ID" (the slash and translator only where there is one), the number
+// and title in the colour of a hit's first line, then the hit-count line.
+// A translated work that the query finds under its translator's own record
+// too is shown once, under its author.  With `mark`, matches in colour.
+class BriefReport : public Report {
+public:
+    BriefReport(CConsole& cnsl, Output& out, const RecordTable& table, bool mark = false)
+        : cnsl_(cnsl), out_(out), table_(table), mark_(mark) {}
+    void begin(const std::string& line) override;
+    void hit(int number, const data* labels, const data* rec) override;
+    void count(int hits) override;
+    bool shows_matches() const override { return mark_; }
+    void marked_hit(int number, const data* labels, const data* rec, const Matches& matches) override;
+
+private:
+    const data* author_record(const data* rec);
+
+    CConsole& cnsl_;
+    Output& out_;
+    const RecordTable& table_;
+    bool mark_;
+    std::unordered_set<std::string> shown_;                 // the works of this query shown
+    std::unordered_map<std::string, const data*> authors_;  // a work's author's record, made on first need
 };
 
 // The transcript's layout: four lines a hit, then the hit-count line.

@@ -1,6 +1,8 @@
 // libcurl, opened with dlopen when a download is asked for: linked in, it
 // and the dozens of libraries it needs would be mapped and relocated at
 // every start of the program, where nearly every run downloads nothing.
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,9 +48,11 @@ bool open_curl(Curl& c) {
 }
 
 struct Transfer {
-    std::string* body;
+    FILE* body;
     size_t max_bytes;
+    size_t written;
     bool too_large;
+    bool write_failed;
     bool progress;  // a line on standard error, a terminal
     bool shown;
     curl_off_t shown_kb;  // what the line shows now
@@ -57,11 +61,15 @@ struct Transfer {
 size_t take(char* data, size_t size, size_t count, void* user) {
     Transfer& t = *static_cast<Transfer*>(user);
     const size_t n = size * count;
-    if (t.body->size() + n > t.max_bytes) {
+    if (t.written + n > t.max_bytes) {
         t.too_large = true;
         return 0;  // ends the transfer
     }
-    t.body->append(data, n);
+    if (fwrite(data, 1, n, t.body) != n) {
+        t.write_failed = true;
+        return 0;
+    }
+    t.written += n;
     return n;
 }
 
@@ -83,14 +91,13 @@ int progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_
 
 }  // namespace
 
-std::string download(const std::string& url, std::string& body, const DownloadLimits& limits) {
+std::string download(const std::string& url, FILE* body, const DownloadLimits& limits) {
     Curl c{};
     if (!open_curl(c)) return "libcurl (libcurl.so.4), which downloads, is not installed";
     if (c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return "libcurl could not start";
     CURL* h = c.easy_init();
     if (!h) return "libcurl could not start";
-    Transfer t{&body, limits.max_bytes, false, isatty(STDERR_FILENO) == 1, false, -1};
-    body.clear();
+    Transfer t{body, limits.max_bytes, 0, false, false, isatty(STDERR_FILENO) == 1, false, -1};
     c.easy_setopt(h, CURLOPT_URL, url.c_str());
     // HTTP and HTTPS only, and a redirection never from HTTPS to HTTP
     // (libcurl before 7.85 takes the older form of these options).
@@ -111,6 +118,7 @@ std::string download(const std::string& url, std::string& body, const DownloadLi
     c.easy_setopt(h, CURLOPT_CONNECTTIMEOUT, limits.stall_seconds);
     c.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     c.easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.stall_seconds);
+    c.easy_setopt(h, CURLOPT_TIMEOUT, limits.deadline_seconds);
     // The certificates to trust, where the user names them as for curl.
     if (const char* ca = getenv("CURL_CA_BUNDLE"); ca && *ca) c.easy_setopt(h, CURLOPT_CAINFO, ca);
     c.easy_setopt(h, CURLOPT_WRITEFUNCTION, take);
@@ -120,18 +128,29 @@ std::string download(const std::string& url, std::string& body, const DownloadLi
     c.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     char error[CURL_ERROR_SIZE] = "";
     c.easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+    const auto started = std::chrono::steady_clock::now();
     const CURLcode rc = c.easy_perform(h);
+    const auto took = std::chrono::steady_clock::now() - started;
     long status = 0;
     c.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     c.easy_cleanup(h);
     if (t.shown) fputs("\r\x1b[K", stderr);
-    if (rc == CURLE_OK) return "";
-    body.clear();
+    if (rc == CURLE_OK)
+        return fflush(body) == 0 ? "" : std::string("it could not be written (") + strerror(errno) + ")";
     if (rc == CURLE_ABORTED_BY_CALLBACK) return "interrupted";
     if (t.too_large) return "what came is larger than " + std::to_string(limits.max_bytes >> 20) + " MiB";
+    if (t.write_failed) return std::string("it could not be written (") + strerror(errno) + ")";
     if (rc == CURLE_HTTP_RETURNED_ERROR) return "the server answered " + std::to_string(status);
+    // libcurl's clock and this one part by a few milliseconds.
+    if (rc == CURLE_OPERATION_TIMEDOUT &&
+        took + std::chrono::seconds(1) >= std::chrono::seconds(limits.deadline_seconds))
+        return "not all of it came within " + std::to_string(limits.deadline_seconds) + " seconds";
     if (rc == CURLE_OPERATION_TIMEDOUT)
         return "no answer for " + std::to_string(limits.stall_seconds) + " seconds (" + error + ")";
+    // The only protocol an https:// address leaves out is plain HTTP, to
+    // which a redirection was refused.
+    if (rc == CURLE_UNSUPPORTED_PROTOCOL && secure && strstr(error, "\"http\""))
+        return "the server sent the download on from HTTPS to plain HTTP, which is refused";
     return *error ? error : c.easy_strerror(rc);
 }
 

@@ -3,7 +3,10 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <io.h>
 #include <winhttp.h>
 
@@ -54,8 +57,9 @@ std::string why(DWORD err, long stall_seconds) {
 
 }  // namespace
 
-std::string download(const std::string& url, std::string& body, const DownloadLimits& limits) {
-    body.clear();
+std::string download(const std::string& url, FILE* body, const DownloadLimits& limits) {
+    const ULONGLONG started = GetTickCount64();
+    size_t written = 0;
     const std::wstring wurl = widen(url);
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof parts;
@@ -94,34 +98,30 @@ std::string download(const std::string& url, std::string& body, const DownloadLi
     const bool progress = _isatty(_fileno(stderr)) != 0;
     char chunk[1 << 16];
     for (;;) {
-        if (interrupted()) {
-            body.clear();
-            return "interrupted";
-        }
-        DWORD got = 0;
-        if (!WinHttpReadData(request.h, chunk, sizeof chunk, &got)) {
+        if (interrupted()) return "interrupted";
+        if (GetTickCount64() - started >= static_cast<ULONGLONG>(limits.deadline_seconds) * 1000)
+            return "not all of it came within " + std::to_string(limits.deadline_seconds) + " seconds";
+        // Only what has come is read, so that a trickle still meets the
+        // deadline between two reads.
+        DWORD available = 0, got = 0;
+        if (!WinHttpQueryDataAvailable(request.h, &available) ||
+            (available && !WinHttpReadData(request.h, chunk, std::min<DWORD>(available, sizeof chunk), &got))) {
             const DWORD err = GetLastError();
-            body.clear();
             return interrupted() ? "interrupted" : why(err, s);
         }
         if (got == 0) break;
-        if (body.size() + got > limits.max_bytes) {
-            body.clear();
+        if (written + got > limits.max_bytes)
             return "what came is larger than " + std::to_string(limits.max_bytes >> 20) + " MiB";
-        }
-        body.append(chunk, got);
+        if (fwrite(chunk, 1, got, body) != got) return std::string("it could not be written (") + strerror(errno) + ")";
+        written += got;
         if (progress)
             fprintf(stderr, sized ? "\rdownloading: %lu of %lu KB " : "\rdownloading: %lu KB ",
-                    static_cast<unsigned long>(body.size() / 1024), static_cast<unsigned long>(length / 1024));
+                    static_cast<unsigned long>(written / 1024), static_cast<unsigned long>(length / 1024));
     }
     if (progress) fputs("\r                                        \r", stderr);
-    if (sized && body.size() < length) {
-        const std::string cut =
-            "the transfer was cut short (" + std::to_string(body.size()) + " of " + std::to_string(length) + " bytes)";
-        body.clear();
-        return cut;
-    }
-    return "";
+    if (sized && written < length)
+        return "the transfer was cut short (" + std::to_string(written) + " of " + std::to_string(length) + " bytes)";
+    return fflush(body) == 0 ? "" : std::string("it could not be written (") + strerror(errno) + ")";
 }
 
 }  // namespace platform

@@ -135,7 +135,7 @@ private:
     void load_history();
     void remember(const std::wstring& line);
     void save_history(bool whole);
-    void history_failed(const char* what, int err);
+    void history_failed(const char* what, const std::string& why);
 
     LineEditing settings_;
     locale_t terminal_;
@@ -264,46 +264,30 @@ void LibeditSource::list(const std::vector<std::wstring>& words) {
     (void)ignored;
 }
 
-void LibeditSource::history_failed(const char* what, int err) {
+void LibeditSource::history_failed(const char* what, const std::string& why) {
     if (history_broken_) return;
     history_broken_ = true;
-    fprintf(stderr, "velmora: cannot %s the history file %s (%s); lines typed are not kept\n", what,
-            settings_.history_file.c_str(), strerror(err));
+    if (settings_.complain)
+        settings_.complain(std::string("cannot ") + what + " the history file " + settings_.history_file + " (" + why +
+                           "); lines typed are not kept");
 }
 
-// The file's lines as kept (the same rules as a typed line's), the last
-// kHistoryLines of them; a file that held more, or lines not kept, is
-// written again.
+// The lines the file's text gives to recall; a file that held more, or
+// lines not kept, is written again.  Only a regular file of a bounded size
+// is read.
 void LibeditSource::load_history() {
     if (settings_.history_file.empty()) return;
-    FILE* f = fopen(settings_.history_file.c_str(), "rb");
-    if (!f) {
-        if (errno != ENOENT) history_failed("read", errno);
-        return;
-    }
     std::string text;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    const bool failed = ferror(f);
-    const int err = errno;
-    fclose(f);
-    if (failed) {
-        history_failed("read", err);
+    const int err = read_file(settings_.history_file, text, settings_.history_bytes);
+    if (err == kNotRegular) return history_failed("read", "it is not a regular file");
+    if (err == kTooLarge)
+        return history_failed("read", "it is larger than " + std::to_string(settings_.history_bytes >> 20) + " MiB");
+    if (err) {
+        if (err != ENOENT) history_failed("read", strerror(err));
         return;
     }
     size_t lines = 0;
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        at = end + 1;
-        ++lines;
-        if (!settings_.keep || settings_.keep(line, kept_.empty() ? std::string() : kept_.back())) {
-            kept_.push_back(std::move(line));
-            if (kept_.size() > kHistoryLines) kept_.pop_front();
-        }
-    }
+    for (std::string& line : settings_.recall(text, kHistoryLines, lines)) kept_.push_back(std::move(line));
     HistEventW ev;
     for (const std::string& line : kept_) {
         std::wstring wide;
@@ -344,29 +328,34 @@ void LibeditSource::save_history(bool whole) {
     } else {
         text = kept_.back() + '\n';
     }
-    const std::string target = whole ? path + ".new" : path;
-    int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (whole ? O_TRUNC : O_APPEND), 0600);
-    if (fd < 0 && errno == ENOENT) {
-        // Its directories made first, private as state directories are.
-        for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-            mkdir(path.substr(0, slash).c_str(), 0700);
-        fd = open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (whole ? O_TRUNC : O_APPEND), 0600);
-    }
-    if (fd < 0) {
-        history_failed("write", errno);
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash ? slash : 1);
+    if (whole) {
+        // Written beside it under a name nobody planted, then renamed over it.
+        std::string why;
+        const std::unique_ptr<StagedFile> staged = stage_file(folder, path.c_str() + slash + 1, why);
+        if (staged && fwrite(text.data(), 1, text.size(), staged->stream()) != text.size())
+            why = strerror(errno);
+        else if (staged)
+            why = staged->commit(nullptr);
+        if (!why.empty()) history_failed("write", why);
         return;
     }
+    const std::string unsafe = unsafe_folder(folder);
+    if (!unsafe.empty()) return history_failed("write", unsafe);
+    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
+    int fd = open(path.c_str(), flags, 0600);
+    if (fd < 0 && errno == ENOENT) {
+        // Its directories made first, private as state directories are.
+        for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
+            mkdir(path.substr(0, at).c_str(), 0700);
+        fd = open(path.c_str(), flags, 0600);
+    }
+    if (fd < 0) return history_failed("write", strerror(errno));
     bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    int err = errno;
+    const int err = errno;
     ok = close(fd) == 0 && ok;
-    if (ok && whole && rename(target.c_str(), path.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        if (whole) unlink(target.c_str());
-        history_failed("write", err ? err : EIO);
-    }
+    if (!ok) history_failed("write", strerror(err ? err : EIO));
 }
 
 }  // namespace

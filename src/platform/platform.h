@@ -4,6 +4,7 @@
 // system (platform_posix.cpp, platform_win32.cpp); nothing else tests for it.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +32,17 @@ void release_resource(const Resource& res);
 void init_stdio();
 
 bool is_terminal(FILE* f);
+
+// Why a write to a FILE has just failed, as an errno value: errno (EIO
+// when it says nothing), EPIPE for a pipe whose reader has gone on every
+// system (the Windows C library says EINVAL for it).
+int write_error();
+// Whether that was a pipe whose reader has gone.
+inline bool is_broken_pipe(int error) { return error == EPIPE; }
+// Ends the run as a closed pipe ends a Unix tool: quietly, with the status
+// a shell shows for SIGPIPE, 141 (POSIX: by the signal itself; Windows,
+// which has none: exit status 141).  The caller has flushed what it keeps.
+[[noreturn]] void end_by_broken_pipe();
 
 // The first occurrence of needle in hay, or null (the C library's memmem
 // where it has one).
@@ -133,6 +145,13 @@ struct LineEditing {
     std::string history_file;
     // Whether a typed line is worth keeping, given the one kept before it.
     std::function<bool(const std::string& line, const std::string& last)> keep;
+    // The lines of the history file's text to recall, the last `most` of
+    // them, and how many lines the text held; the most bytes the file may
+    // have.
+    std::function<std::vector<std::string>(const std::string& text, size_t most, size_t& lines)> recall;
+    size_t history_bytes = 0;
+    // Says why the history is not kept, in one line on standard error.
+    std::function<void(const std::string& why)> complain;
     // The words that may complete `word` (in `encoding`), whole, in it.
     std::function<std::vector<std::string>(const std::string& word)> complete;
 };
@@ -163,6 +182,10 @@ bool finish_pager(FILE* pager);
 // from a console_input, in UTF-8, which such a console is shown; from
 // anywhere else, the bytes as they came.
 void write_typed_error(const std::string& line);
+// Writes a line of the program's CP932 text to standard error as a
+// terminal that shows `shown_as` takes it (Windows: a console through
+// calls of its own).
+void write_error_text(const std::string& line, Encoding shown_as);
 
 // When SIGINT, SIGTERM or SIGHUP (Windows: a console control event) ends
 // the program while standard output is in colour, the ordinary colours are
@@ -177,11 +200,16 @@ Encoding argument_encoding();
 
 // Files named by the user or kept by the program, their names in the
 // arguments' encoding (platform::arguments).
-// The whole of a file into `bytes`: 0, or an errno value (EISDIR for a
-// folder).  The bytes are held in a large block, however small the file:
-// a fresh block of small pages costs a fault per page, more than the read;
-// `small` files (a page of the library) take only what they need.
-int read_file(const std::string& path, std::string& bytes, bool small = false);
+// The whole of a regular file of at most max_size bytes into `bytes`: 0,
+// an errno value (EISDIR for a folder), or one of the two below.  Its size
+// is checked before it is read, and nothing waits on a pipe, a device or a
+// socket (an endless file, or one with no writer).  The bytes are held in a
+// large block, however small the file: a fresh block of small pages costs a
+// fault per page, more than the read; under a cap no larger than a large
+// block (a page of the library), only what the file needs.
+constexpr int kNotRegular = -1;  // a device, a pipe, a socket
+constexpr int kTooLarge = -2;    // more than max_size bytes
+int read_file(const std::string& path, std::string& bytes, size_t max_size);
 // Where the program keeps what it downloads, without a final separator:
 // $XDG_DATA_HOME/velmora, else ~/.local/share/velmora (Windows:
 // %LOCALAPPDATA%\VELMORA); empty when the system names no such place.
@@ -192,14 +220,37 @@ long long file_age(const std::string& path);
 // separator: $XDG_CACHE_HOME/velmora, else ~/.cache/velmora (Windows:
 // %LOCALAPPDATA%\velmora\cache); empty when the system names no such place.
 std::string cache_folder();
+// Where the user's settings are, without a final separator:
+// $XDG_CONFIG_HOME/velmora, else ~/.config/velmora (Windows:
+// %APPDATA%\velmora); empty when the system names no such place.
+std::string config_folder();
 // Joins a folder and a file name with the system's separator.
 std::string path_in(const std::string& folder, const char* name);
-// Puts `bytes` under `folder`/`name`, creating the folder: written whole
-// into a temporary file beside it, then renamed over the old file, so that
-// the name always holds either the old file or the new one whole.  Returns
-// "" or why it could not.  `abandon` is asked just before the rename: true
-// leaves the old file in place.
-std::string install_file(const std::string& folder, const char* name, const std::string& bytes, bool (*abandon)());
+// A file being written to take the place of folder/name: made beside it,
+// in the folder (created, for the user alone, when missing), under a name
+// nobody can guess or have planted beforehand (never an existing file nor
+// a link), and not inherited by the processes the program starts.  Until
+// it is committed, it is removed when the object goes, and so is the
+// folder if it was made for it.
+class StagedFile {
+public:
+    virtual ~StagedFile() = default;
+    virtual FILE* stream() = 0;
+    virtual const std::string& path() const = 0;
+    // On the disk, then renamed over folder/name, so that the name always
+    // holds either the old file or the new one whole: "" or why not.
+    // `abandon` is asked just before the rename: true leaves the old file
+    // in place ("interrupted").
+    virtual std::string commit(bool (*abandon)()) = 0;
+};
+// Null, with `why`, when it cannot be made; a folder that others may write
+// in is not written in.  Files an earlier run left staged there and whose
+// process has ended are removed first.
+std::unique_ptr<StagedFile> stage_file(const std::string& folder, const char* name, std::string& why);
+// Why nothing is to be written in `folder`, the program's own, in one
+// line: others may write in it too (and so plant links there); "" when
+// nothing stands against it (Windows: left to the folder's access list).
+std::string unsafe_folder(const std::string& folder);
 
 // Shows `url` in the user's browser, the command started directly, never
 // through a shell, so that nothing in the address can change what runs:
@@ -215,8 +266,13 @@ void note_interrupts();
 bool interrupted();
 
 // Creates or empties the file named, in the arguments' encoding, for
-// writing in binary mode; null (errno set) when it cannot.
+// writing in binary mode; null (errno set) when it cannot.  Nothing waits
+// on a pipe with no reader (it cannot be written: null), and the stream is
+// not inherited by the processes the program starts (the pager).
 FILE* create_file(const std::string& name);
+
+// Whether two names, in the arguments' encoding, are one existing file.
+bool same_file(const std::string& a, const std::string& b);
 
 using ConsoleHandle = void*;
 ConsoleHandle console_open();                                // standard output's handle

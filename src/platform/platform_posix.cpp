@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
@@ -15,6 +16,7 @@
 #include <strings.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,6 +56,14 @@ void init_stdio() {
 }
 
 bool is_terminal(FILE* f) { return isatty(fileno(f)) == 1; }
+
+int write_error() { return errno ? errno : EIO; }
+
+void end_by_broken_pipe() {
+    signal(SIGPIPE, SIG_DFL);
+    raise(SIGPIPE);
+    _exit(128 + SIGPIPE);  // blocked by whoever started the program
+}
 
 const void* find_bytes(const void* hay, size_t hay_len, const void* needle, size_t needle_len) {
     return memmem(hay, hay_len, needle, needle_len);
@@ -251,7 +261,25 @@ std::unique_ptr<TextConverter> input_converter(Encoding from) {
 std::vector<std::string> arguments(int argc, char** argv) { return {argv + (argc > 0), argv + argc}; }
 Encoding argument_encoding() { return terminal_encoding(); }
 
-FILE* create_file(const std::string& name) { return fopen(name.c_str(), "wb"); }
+FILE* create_file(const std::string& name) {
+    // Opened without blocking, a FIFO with no reader fails (ENXIO) where it
+    // would hang; then writes block as usual.
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    FILE* f = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? fdopen(fd, "wb") : nullptr;
+    if (!f) {
+        const int err = errno;
+        close(fd);
+        errno = err;
+    }
+    return f;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat sa {
+    }, sb{};
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
 
 // Standard output stays open: the runtime closes it at exit, after the
 // last flush.
@@ -315,6 +343,12 @@ bool finish_pager(FILE* pager) {
 
 void write_typed_error(const std::string& line) { fwrite(line.data(), 1, line.size(), stderr); }
 
+void write_error_text(const std::string& line, Encoding shown_as) {
+    std::string shown = line;
+    if (std::unique_ptr<TextConverter> to = output_converter(shown_as)) convert_whole(*to, line, shown);
+    fwrite(shown.data(), 1, shown.size(), stderr);
+}
+
 namespace {
 // Only write and raise here: the handler may interrupt anything.
 void reset_and_end(int sig) {
@@ -343,16 +377,21 @@ void take_ending_signals(void (*handler)(int), int flags, struct sigaction* was)
     }
 }
 
-int read_file(const std::string& path, std::string& bytes, bool small) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+int read_file(const std::string& path, std::string& bytes, size_t max_size) {
+    // Not blocking: a FIFO with no writer opens at once, to be refused.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return errno;
     struct stat st {};
-    int err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    int err = fstat(fd, &st) != 0                            ? errno
+              : S_ISDIR(st.st_mode)                          ? EISDIR
+              : !S_ISREG(st.st_mode)                         ? kNotRegular
+              : static_cast<uint64_t>(st.st_size) > max_size ? kTooLarge
+                                                             : 0;
     if (!err) {
         // The size the system gives, then whatever more comes (a size of 0
-        // may be a file the system makes as it is read).
+        // may be a file the system makes as it is read), up to the cap.
         bytes.clear();
-        bytes.reserve(std::max<size_t>(small ? 0 : kLargeBlock, static_cast<size_t>(st.st_size) + 1));
+        bytes.reserve(std::max<size_t>(max_size <= kLargeBlock ? 0 : kLargeBlock, static_cast<size_t>(st.st_size) + 1));
         bytes.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
         size_t got = 0;
         char more[1 << 14];
@@ -366,8 +405,12 @@ int read_file(const std::string& path, std::string& bytes, bool small) {
             }
             if (full) bytes.append(more, static_cast<size_t>(n));
             got += static_cast<size_t>(n);
+            if (got > max_size) {
+                err = kTooLarge;
+                break;
+            }
         }
-        bytes.resize(got);
+        bytes.resize(err ? 0 : got);
     }
     close(fd);
     return err;
@@ -393,6 +436,14 @@ std::string cache_folder() {
     if (xdg && *xdg == '/') return std::string(xdg) + "/velmora";  // a relative one is to be ignored
     const char* home = getenv("HOME");
     if (home && *home) return std::string(home) + "/.cache/velmora";
+    return "";
+}
+
+std::string config_folder() {
+    const char* xdg = getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg == '/') return std::string(xdg) + "/velmora";
+    const char* home = getenv("HOME");
+    if (home && *home) return std::string(home) + "/.config/velmora";
     return "";
 }
 
@@ -462,47 +513,128 @@ namespace {
 
 std::string system_error(const std::string& what, int err) { return what + " (" + strerror(err) + ")"; }
 
-// The folder and those above it that are missing, for the user alone.
-int make_folders(const std::string& folder) {
+// The folder and those above it that are missing, for the user alone;
+// `made`: whether the folder itself was made.
+int make_folders(const std::string& folder, bool& made) {
+    made = false;
     for (size_t at = 1; at <= folder.size(); ++at) {
         if (at < folder.size() && folder[at] != '/') continue;
         const std::string part = folder.substr(0, at);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+        if (mkdir(part.c_str(), 0700) == 0)
+            made = at == folder.size();
+        else if (errno != EEXIST)
+            return errno;
     }
     struct stat st {};
     if (stat(folder.c_str(), &st) != 0) return errno;
     return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
+// Eight bytes nobody can guess, in hex.
+std::string unguessable() {
+    unsigned char b[8];
+    if (getrandom(b, sizeof b, 0) != static_cast<ssize_t>(sizeof b)) {
+        // No entropy to be had: the clock, which O_EXCL still keeps safe.
+        const uint64_t t = static_cast<uint64_t>(clock()) ^ static_cast<uint64_t>(time(nullptr)) << 20;
+        memcpy(b, &t, sizeof b);
+    }
+    char hex[17];
+    for (size_t i = 0; i < sizeof b; ++i) snprintf(hex + 2 * i, 3, "%02x", b[i]);
+    return hex;
+}
+
+// Staged files are "NAME.PID.RANDOM.part": those of processes that have
+// ended (killed before they could remove theirs) are removed.
+void remove_stale(const std::string& folder, const std::string& name) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    const std::string prefix = name + ".";
+    while (const dirent* e = readdir(dir)) {
+        const std::string file = e->d_name;
+        if (file.compare(0, prefix.size(), prefix) != 0 || file.size() < prefix.size() + 5 ||
+            file.compare(file.size() - 5, 5, ".part") != 0)
+            continue;
+        char* end = nullptr;
+        const long pid = strtol(file.c_str() + prefix.size(), &end, 10);
+        if (pid > 0 && *end == '.' && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            unlink((folder + "/" + file).c_str());
+    }
+    closedir(dir);
+}
+
+class PosixStaged : public StagedFile {
+public:
+    PosixStaged(FILE* f, std::string path, std::string target, std::string folder, bool made_folder)
+        : f_(f),
+          path_(std::move(path)),
+          target_(std::move(target)),
+          folder_(std::move(folder)),
+          made_folder_(made_folder) {}
+    ~PosixStaged() override {
+        if (committed_) return;
+        if (f_) fclose(f_);
+        unlink(path_.c_str());
+        if (made_folder_) rmdir(folder_.c_str());
+    }
+    FILE* stream() override { return f_; }
+    const std::string& path() const override { return path_; }
+    std::string commit(bool (*abandon)()) override {
+        // On the disk before the name moves to it: a crash then leaves one
+        // file or the other, never an empty one.
+        int err = fflush(f_) != 0 || fsync(fileno(f_)) != 0 ? errno : 0;
+        if (fclose(f_) != 0 && !err) err = errno;
+        f_ = nullptr;
+        if (!err && abandon && abandon()) return "interrupted";
+        if (!err && rename(path_.c_str(), target_.c_str()) != 0) err = errno;
+        if (err) return system_error("cannot write " + target_, err);
+        committed_ = true;
+        return "";
+    }
+
+private:
+    FILE* f_;
+    std::string path_, target_, folder_;
+    bool made_folder_;
+    bool committed_ = false;
+};
+
 }  // namespace
 
-std::string install_file(const std::string& folder, const char* name, const std::string& bytes, bool (*abandon)()) {
-    if (const int err = make_folders(folder)) return system_error("cannot create " + folder, err);
-    const std::string path = path_in(folder, name);
-    const std::string temp = path + "." + std::to_string(getpid()) + ".part";
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return system_error("cannot create " + temp, errno);
-    size_t done = 0;
-    int err = 0;
-    while (done < bytes.size() && !err) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno != EINTR) err = errno;
-        if (n > 0) done += static_cast<size_t>(n);
+std::string unsafe_folder(const std::string& folder) {
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0 || !(st.st_mode & (S_IWGRP | S_IWOTH))) return "";
+    return "the folder " + folder + " may be written in by others; nothing is written in it";
+}
+
+std::unique_ptr<StagedFile> stage_file(const std::string& folder, const char* name, std::string& why) {
+    bool made = false;
+    if (const int err = make_folders(folder, made)) {
+        why = system_error("cannot create " + folder, err);
+        return nullptr;
     }
-    // On the disk before the name moves to it: a crash then leaves one
-    // edition or the other, never an empty file.
-    if (!err && fsync(fd) != 0) err = errno;
-    if (close(fd) != 0 && !err) err = errno;
-    if (!err && abandon && abandon()) {
-        unlink(temp.c_str());
-        return "interrupted";
+    why = unsafe_folder(folder);
+    if (!why.empty()) return nullptr;
+    remove_stale(folder, name);
+    const std::string target = path_in(folder, name);
+    for (int tries = 0; tries < 16; ++tries) {
+        const std::string temp = target + "." + std::to_string(getpid()) + "." + unguessable() + ".part";
+        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) continue;
+        FILE* f = fd < 0 ? nullptr : fdopen(fd, "wb");
+        if (!f) {
+            why = system_error("cannot create " + temp, errno);
+            if (fd >= 0) {
+                close(fd);
+                unlink(temp.c_str());
+            }
+            if (made) rmdir(folder.c_str());
+            return nullptr;
+        }
+        return std::make_unique<PosixStaged>(f, temp, target, folder, made);
     }
-    if (!err && rename(temp.c_str(), path.c_str()) != 0) err = errno;
-    if (err) {
-        unlink(temp.c_str());
-        return system_error("cannot write " + path, err);
-    }
-    return "";
+    why = "cannot create a file in " + folder + " (every name tried was taken)";
+    if (made) rmdir(folder.c_str());
+    return nullptr;
 }
 
 namespace {

@@ -1,12 +1,15 @@
 // Windows: resources come from the executable's own resource section,
 // colours are console attributes set through the standard output handle,
 // and a console is written and read in UTF-16, whatever its code pages.
+// rand_s, for names nobody can guess.
+#define _CRT_RAND_S
 #include "platform/platform_win32.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -39,6 +42,17 @@ void release_resource(const Resource&) {}
 void init_stdio() { _setmode(_fileno(stdout), _O_BINARY); }
 
 bool is_terminal(FILE* f) { return _isatty(_fileno(f)) != 0; }
+
+// Windows says ERROR_NO_DATA for a pipe whose reader has gone, wine
+// ERROR_PIPE_NOT_CONNECTED.
+int write_error() {
+    const DWORD why = GetLastError();
+    if (why == ERROR_NO_DATA || why == ERROR_BROKEN_PIPE || why == ERROR_PIPE_NOT_CONNECTED) return EPIPE;
+    return errno ? errno : EIO;
+}
+
+// No SIGPIPE here: the status a POSIX shell (MSYS, Cygwin) shows for one.
+void end_by_broken_pipe() { _exit(141); }
 
 const void* find_bytes(const void* hay, size_t hay_len, const void* needle, size_t needle_len) {
     if (needle_len == 0) return hay;
@@ -356,6 +370,19 @@ void write_typed_error(const std::string& line) {
     if (console.write(line.data(), line.size()) == 0) console.finish();
 }
 
+void write_error_text(const std::string& line, Encoding shown_as) {
+    HANDLE h = console_of(STD_ERROR_HANDLE);
+    if (!h) {
+        std::string shown = line;
+        if (std::unique_ptr<TextConverter> to = output_converter(shown_as)) convert_whole(*to, line, shown);
+        fwrite(shown.data(), 1, shown.size(), stderr);
+        return;
+    }
+    fflush(stderr);
+    ConsoleWriter console(h, 932);
+    if (console.write(line.data(), line.size()) == 0) console.finish();
+}
+
 void restore_colours_on_interrupt(Colour colour) {
     CONSOLE_SCREEN_BUFFER_INFO info;
     HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -388,7 +415,25 @@ FILE* create_file(const std::string& name) {
     std::wstring wide;
     decoder.decode(name.data(), name.size(), wide);
     decoder.finish(wide);
-    return _wfopen(wide.c_str(), L"wb");
+    return _wfopen(wide.c_str(), L"wbN");  // N: not inherited
+}
+
+namespace {
+// The volume and index that name a file, or false.
+bool file_identity(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE h = CreateFileW(widen(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool got = GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    return got;
+}
+}  // namespace
+
+bool same_file(const std::string& a, const std::string& b) {
+    BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+    return file_identity(a, ia) && file_identity(b, ib) && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
 ConsoleHandle console_open() { return GetStdHandle(STD_OUTPUT_HANDLE); }
@@ -413,19 +458,37 @@ std::string narrow(const std::wstring& wide) {
     return utf8;
 }
 
-int read_file(const std::string& path, std::string& bytes, bool small) {
+int read_file(const std::string& path, std::string& bytes, size_t max_size) {
     const std::wstring name = widen(path);
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return EISDIR;
-    FILE* f = _wfopen(name.c_str(), L"rb");
-    if (!f) return errno;
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? ENOENT
+               : e == ERROR_ACCESS_DENIED                             ? EACCES
+                                                                      : EIO;
+    }
+    LARGE_INTEGER size{};
+    int err = GetFileType(h) != FILE_TYPE_DISK                            ? kNotRegular
+              : !GetFileSizeEx(h, &size)                                  ? EIO
+              : static_cast<unsigned long long>(size.QuadPart) > max_size ? kTooLarge
+                                                                          : 0;
     bytes.clear();
-    if (!small) bytes.reserve(kLargeBlock);
+    if (!err)
+        bytes.reserve(
+            std::max<size_t>(max_size <= kLargeBlock ? 0 : kLargeBlock, static_cast<size_t>(size.QuadPart) + 1));
     char chunk[1 << 16];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
-    const int err = ferror(f) ? EIO : 0;
-    fclose(f);
+    DWORD n = 0;
+    while (!err) {
+        if (!ReadFile(h, chunk, sizeof chunk, &n, nullptr)) err = EIO;
+        if (err || n == 0) break;
+        bytes.append(chunk, n);
+        if (bytes.size() > max_size) err = kTooLarge;
+    }
+    if (err) bytes.clear();
+    CloseHandle(h);
     return err;
 }
 
@@ -446,6 +509,11 @@ std::string cache_folder() {
     return local && *local ? narrow(local) + "\\velmora\\cache" : "";
 }
 
+std::string config_folder() {
+    const wchar_t* roaming = _wgetenv(L"APPDATA");
+    return roaming && *roaming ? narrow(roaming) + "\\velmora" : "";
+}
+
 std::string path_in(const std::string& folder, const char* name) { return folder + "\\" + name; }
 
 std::string open_in_browser(const std::string& url) {
@@ -461,48 +529,130 @@ std::string system_error(const std::string& what, DWORD err) {
     return what + " (Windows error " + std::to_string(err) + ")";
 }
 
-// The folder and those above it that are missing.
-DWORD make_folders(const std::wstring& folder) {
+// The folder and those above it that are missing; `made`: whether the
+// folder itself was made.
+DWORD make_folders(const std::wstring& folder, bool& made) {
+    made = false;
     for (size_t at = 1; at <= folder.size(); ++at) {
         if (at < folder.size() && folder[at] != L'\\' && folder[at] != L'/') continue;
         if (folder[at - 1] == L':') continue;  // a drive
-        if (!CreateDirectoryW(folder.substr(0, at).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        if (CreateDirectoryW(folder.substr(0, at).c_str(), nullptr))
+            made = at == folder.size();
+        else if (GetLastError() != ERROR_ALREADY_EXISTS)
             return GetLastError();
     }
     const DWORD attributes = GetFileAttributesW(folder.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : ERROR_DIRECTORY;
 }
 
+// Eight bytes nobody can guess, in hex.
+std::string unguessable() {
+    char hex[17];
+    for (int i = 0; i < 2; ++i) {
+        unsigned int r = 0;
+        rand_s(&r);
+        snprintf(hex + 8 * i, 9, "%08x", r);
+    }
+    return hex;
+}
+
+// Staged files are "NAME.PID.RANDOM.part": those of processes that have
+// ended are removed.
+void remove_stale(const std::string& folder, const char* name) {
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(widen(path_in(folder, name) + ".*.part").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return;
+    const size_t prefix = strlen(name) + 1;
+    do {
+        const std::string file = narrow(found.cFileName);
+        char* end = nullptr;
+        const unsigned long pid = file.size() > prefix ? strtoul(file.c_str() + prefix, &end, 10) : 0;
+        if (!pid || *end != '.') continue;
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+        if (process)
+            CloseHandle(process);
+        else if (GetLastError() == ERROR_INVALID_PARAMETER)  // no such process
+            DeleteFileW(widen(path_in(folder, file.c_str())).c_str());
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+}
+
+class Win32Staged : public StagedFile {
+public:
+    Win32Staged(FILE* f, std::string path, std::string target, std::string folder, bool made_folder)
+        : f_(f),
+          path_(std::move(path)),
+          target_(std::move(target)),
+          folder_(std::move(folder)),
+          made_folder_(made_folder) {}
+    ~Win32Staged() override {
+        if (committed_) return;
+        if (f_) fclose(f_);
+        DeleteFileW(widen(path_).c_str());
+        if (made_folder_) RemoveDirectoryW(widen(folder_).c_str());
+    }
+    FILE* stream() override { return f_; }
+    const std::string& path() const override { return path_; }
+    std::string commit(bool (*abandon)()) override {
+        // On the disk before the name moves to it.
+        DWORD err = 0;
+        if (fflush(f_) != 0) err = ERROR_WRITE_FAULT;
+        if (!err && !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f_))))) err = GetLastError();
+        fclose(f_);
+        f_ = nullptr;
+        if (!err && abandon && abandon()) return "interrupted";
+        if (!err && !MoveFileExW(widen(path_).c_str(), widen(target_).c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            err = GetLastError();
+        if (err) return system_error("cannot write " + target_, err);
+        committed_ = true;
+        return "";
+    }
+
+private:
+    FILE* f_;
+    std::string path_, target_, folder_;
+    bool made_folder_;
+    bool committed_ = false;
+};
+
 }  // namespace
 
-std::string install_file(const std::string& folder, const char* name, const std::string& bytes, bool (*abandon)()) {
-    if (const DWORD err = make_folders(widen(folder))) return system_error("cannot create " + folder, err);
-    const std::string path = path_in(folder, name);
-    const std::string temp = path + "." + std::to_string(GetCurrentProcessId()) + ".part";
-    const std::wstring wtemp = widen(temp);
-    HANDLE h = CreateFileW(wtemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return system_error("cannot create " + temp, GetLastError());
-    DWORD err = 0;
-    for (size_t done = 0; done < bytes.size() && !err;) {
-        DWORD wrote = 0;
-        const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
-        if (!WriteFile(h, bytes.data() + done, want, &wrote, nullptr)) err = GetLastError();
-        done += wrote;
+std::string unsafe_folder(const std::string&) { return ""; }
+
+std::unique_ptr<StagedFile> stage_file(const std::string& folder, const char* name, std::string& why) {
+    bool made = false;
+    if (const DWORD err = make_folders(widen(folder), made)) {
+        why = system_error("cannot create " + folder, err);
+        return nullptr;
     }
-    // On the disk before the name moves to it.
-    if (!err && !FlushFileBuffers(h)) err = GetLastError();
-    CloseHandle(h);
-    if (!err && abandon && abandon()) {
-        DeleteFileW(wtemp.c_str());
-        return "interrupted";
+    remove_stale(folder, name);
+    const std::string target = path_in(folder, name);
+    for (int tries = 0; tries < 16; ++tries) {
+        const std::string temp = target + "." + std::to_string(GetCurrentProcessId()) + "." + unguessable() + ".part";
+        // CREATE_NEW: never an existing file, nor what a link there names;
+        // no security attributes: not inherited.
+        // Shared for reading: what came is read back by name to be checked.
+        HANDLE h = CreateFileW(widen(temp).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) continue;
+        const int fd = h == INVALID_HANDLE_VALUE ? -1 : _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_BINARY);
+        FILE* f = fd < 0 ? nullptr : _fdopen(fd, "wb");
+        if (!f) {
+            why = system_error("cannot create " + temp, GetLastError());
+            if (fd >= 0)
+                _close(fd);
+            else if (h != INVALID_HANDLE_VALUE)
+                CloseHandle(h);
+            DeleteFileW(widen(temp).c_str());
+            if (made) RemoveDirectoryW(widen(folder).c_str());
+            return nullptr;
+        }
+        return std::make_unique<Win32Staged>(f, temp, target, folder, made);
     }
-    if (!err && !MoveFileExW(wtemp.c_str(), widen(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        err = GetLastError();
-    if (err) {
-        DeleteFileW(wtemp.c_str());
-        return system_error("cannot write " + path, err);
-    }
-    return "";
+    why = "cannot create a file in " + folder + " (every name tried was taken)";
+    if (made) RemoveDirectoryW(widen(folder).c_str());
+    return nullptr;
 }
 
 namespace {

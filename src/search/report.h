@@ -22,6 +22,9 @@ struct Query {
     // Loose: the keywords folded, one for each, where they were typed in a
     // form with characters CP932 lacks; empty: the keywords are folded.
     std::vector<std::string> folded;
+    // The label line (record 0) is no hit: output for programs carries
+    // records only.
+    bool records_only = false;
 };
 
 // Where a hit's values matched, for a report that shows it: for each
@@ -46,6 +49,10 @@ public:
         (void)matches;
         hit(number, labels, rec);
     }
+    // A report that offers a keyword that found nothing its near misses
+    // (search/near_miss.h) says so, and is given them before the count.
+    virtual bool offers_near_misses() const { return false; }
+    virtual void near_misses(const std::vector<std::string>& texts) { (void)texts; }
 };
 
 // Hands everything to two reports, the second of which may be null.
@@ -57,6 +64,8 @@ public:
     void count(int hits) override;
     bool shows_matches() const override;
     void marked_hit(int number, const data* labels, const data* rec, const Matches& matches) override;
+    bool offers_near_misses() const override;
+    void near_misses(const std::vector<std::string>& texts) override;
 
 private:
     Report& first_;

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "search/gallop.h"
 #include "search/loose_index.h"
+#include "search/near_miss.h"
 #include "text/chars.h"
 #include "text/fold.h"
 
@@ -49,6 +50,19 @@ size_t boundary_match(const char* value, size_t len, const std::string& keyword,
     return std::string::npos;
 }
 
+// Where the long-vowel marks (ー, ｰ) that follow `at` end: folding ignores
+// them, but a match shows the ones after its characters (ポー, チェーホフ).
+uint32_t past_long_vowels(const char* value, uint32_t at) {
+    for (;;) {
+        if (value[at] == '\x81' && value[at + 1] == '\x5B')
+            at += 2;
+        else if (value[at] == '\xB0')
+            at += 1;
+        else
+            return at;
+    }
+}
+
 }  // namespace
 
 bool occurs(const char* value, const std::string& keyword) {
@@ -70,6 +84,15 @@ bool BothReports::shows_matches() const { return first_.shows_matches() || (seco
 void BothReports::marked_hit(int number, const data* labels, const data* rec, const Matches& matches) {
     first_.marked_hit(number, labels, rec, matches);
     if (second_) second_->marked_hit(number, labels, rec, matches);
+}
+
+bool BothReports::offers_near_misses() const {
+    return first_.offers_near_misses() || (second_ && second_->offers_near_misses());
+}
+
+void BothReports::near_misses(const std::vector<std::string>& texts) {
+    first_.near_misses(texts);
+    if (second_) second_->near_misses(texts);
 }
 
 void BothReports::count(int hits) {
@@ -174,7 +197,7 @@ struct Needles {
                     auto by_folded = [](const FoldSpan& span, size_t x) { return span.folded < x; };
                     auto span = std::lower_bound(spans.begin(), spans.end(), at, by_folded);
                     for (; span != spans.end() && span->folded < at + keyword.size(); ++span)
-                        ranges.emplace_back(span->begin, span->end);
+                        ranges.emplace_back(span->begin, past_long_vowels(value, span->end));
                 }
             }
         } else {
@@ -211,6 +234,11 @@ const FoldedCatalogue& SearchIndex::folded() const {
     return *folded_;
 }
 
+const NearMissTexts& SearchIndex::near_miss_texts() const {
+    if (!near_miss_texts_) near_miss_texts_ = std::make_unique<const NearMissTexts>(table_);
+    return *near_miss_texts_;
+}
+
 int search(const SearchIndex& index, const Query& query, Report& report) {
     const RecordTable& table = index.table();
     std::string line;
@@ -230,7 +258,7 @@ int search(const SearchIndex& index, const Query& query, Report& report) {
     // in turn leaps to its next candidate from the latest any has reached,
     // so the scan goes at the pace of the rarest.  A plain candidate is
     // then checked column by column.
-    for (int32_t at = 0; searchable && n;) {
+    for (int32_t at = query.records_only ? 1 : 0; searchable && n;) {
         size_t agreed = 0;
         for (size_t k = 0; agreed < n && at < table.n_num; k = (k + 1) % n) {
             const int32_t c = needles.next(k, at);
@@ -253,6 +281,10 @@ int search(const SearchIndex& index, const Query& query, Report& report) {
             if ((query.columns >> j & 1) && rec->str[j]) needles.matches(rec->str[j], j, matches.ranges[j]);
         report.marked_hit(++ifound, labels, rec, matches);
     }
+    if (ifound == 0 && searchable && n == 1 && report.offers_near_misses())
+        report.near_misses(near_misses(
+            index.near_miss_texts(),
+            query.loose ? needles.folded[0] : fold_cp932(query.keywords[0].data(), query.keywords[0].size())));
     report.count(ifound);
     return ifound;
 }

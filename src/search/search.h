@@ -11,10 +11,12 @@
 #include "search/report.h"
 
 class FoldedCatalogue;
+class NearMissTexts;
 
 // The record table as the search reads it, with what it makes of the
 // table on demand: the values folded, made on the first loose search and
-// kept for the next.  A table stands in for an index of its own, made for
+// kept for the next, and the texts near misses are chosen from, made on
+// the first search that finds nothing and wants them.  A table stands in for an index of its own, made for
 // one search.
 class SearchIndex {
 public:
@@ -25,10 +27,12 @@ public:
 
     const RecordTable& table() const { return table_; }
     const FoldedCatalogue& folded() const;
+    const NearMissTexts& near_miss_texts() const;
 
 private:
     const RecordTable& table_;
     mutable std::unique_ptr<const FoldedCatalogue> folded_;
+    mutable std::unique_ptr<const NearMissTexts> near_miss_texts_;
 };
 
 // Whether `keyword` occurs in `value` starting at a character boundary: the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "search/near_miss.h"
 #include "session/pager.h"
 #include "text/cp932.h"
 #include "text/fold.h"
@@ -53,8 +54,8 @@ struct Keyword {
 // Converts a keyword as typed, or says on standard error why it cannot be
 // taken.  A loose keyword typed in UTF-8 may hold characters CP932 lacks:
 // it is folded from what was typed and logged in a form CP932 holds.  A
-// loose keyword that folds to nothing (blanks, name separators) would
-// match everywhere: it is not taken either.
+// loose keyword that folds to nothing (blanks, name separators, long-vowel
+// marks) would match everywhere: it is not taken either.
 enum class Taken { yes, unconvertible, folds_to_nothing };
 
 Taken prepare(std::string& typed_keyword, const Session& s, Keyword& keyword) {
@@ -72,8 +73,8 @@ Taken prepare(std::string& typed_keyword, const Session& s, Keyword& keyword) {
     if (keyword.folded.empty()) {
         platform::write_typed_error(
             msg::error_line("\"" + typed_keyword +
-                            "\" holds only blanks and name separators, which loose matching ignores; it is "
-                            "neither searched nor logged"));
+                            "\" holds only blanks, name separators and long-vowel marks, which loose "
+                            "matching ignores; it is neither searched nor logged"));
         return Taken::folds_to_nothing;
     }
     return Taken::yes;
@@ -84,6 +85,31 @@ void log_line(const Session& s, const std::string& line) {
         s.transcript->write(line);
         s.transcript->write("\n");
     }
+}
+
+// What a reader at a terminal is told after a query that found `hits`:
+// when it was not loose and --loose finds more, that (one more search);
+// when nothing was found, loose too, the near misses of a lone keyword.
+void guide(const Session& s, const Query& query, int hits) {
+    if (!query.loose) {
+        Query loose = query;
+        loose.loose = true;
+        const int loose_hits = count_hits(s.index, loose);
+        if (loose_hits > hits) {
+            s.tell(msg::error_line("--loose finds " + std::to_string(loose_hits) + " (this search found " +
+                                   std::to_string(hits) + ")"));
+            return;
+        }
+    }
+    if (hits > 0 || query.keywords.size() != 1) return;
+    const std::string& keyword = query.keywords[0];
+    const std::vector<std::string> near = near_misses(
+        s.index.near_miss_texts(),
+        query.loose && !query.folded.empty() ? query.folded[0] : fold_cp932(keyword.data(), keyword.size()));
+    if (near.empty()) return;
+    std::string line = "nothing found; close to it: ";
+    for (const std::string& text : near) line += (&text == &near[0] ? "" : ", ") + text;
+    s.tell(msg::error_line(line));
 }
 
 void run_query(const std::vector<Keyword>& keywords, const std::string& line, const Session& s) {
@@ -99,6 +125,7 @@ void run_query(const std::vector<Keyword>& keywords, const std::string& line, co
                 : report_hits(s, query);
     // A lone keyword from a pipe, which may have been meant as UTF-8.
     if (hits == 0 && s.typed.utf8_hint && keywords.size() == 1) hint_utf8(s, keywords[0].logged);
+    if (s.tell) guide(s, query, hits);
 }
 
 // One keyword as typed: converted, logged, then searched unless it ends
@@ -171,6 +198,7 @@ void run_command(const Session& s, const std::string& command, const std::string
 // The next query: a keyword, or with --all a line of them; or a command.
 // False when the input ends or the query ends the run.
 bool take_next(KeywordReader& reader, const Session& s) {
+    if (platform::is_broken_pipe(s.console.error())) return false;
     if (s.all) {
         std::vector<std::string> keywords;
         if (!reader.next_line(keywords)) return false;

@@ -52,11 +52,18 @@ struct Session {
     // The keywords of a line are one query (all of them must occur), and
     // the line is logged as one.
     bool all = false;
+    // Where a reader at a terminal is told, on standard error, what would
+    // find more (a line of CP932 text, given whole); null elsewhere.
+    std::function<void(const std::string& line)> tell;
     // At a terminal, the commands; null elsewhere, where every word is a
     // keyword.
     Commands* commands = nullptr;
 };
 
+// Both run a query at a time until the input ends, the end word comes, or
+// the reader of standard output goes away (a closed pipe: nothing more
+// can be shown, so nothing more is searched).
+//
 // Prompts and reads keywords until "end" or the end of the input, logging
 // each keyword and searching all but the last.  A keyword that cannot be
 // converted whole is neither logged nor searched: a line on standard error

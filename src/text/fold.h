@@ -1,8 +1,9 @@
 // Loose matching: text and keywords folded alike, so that letter case,
-// full-width and half-width forms, hiragana and katakana, and old and new
-// character forms compare equal, and white space and the name separators
-// ・ and ･ vanish.  Folded text is UTF-8: a folded keyword found in it by
-// bytes always starts at a character.
+// full-width and half-width forms, hiragana and katakana, small and large
+// kana, and old and new character forms compare equal, and white space,
+// the name separators ・ and ･ and the long-vowel mark ー vanish.  Folded
+// text is UTF-8: a folded keyword found in it by bytes always starts at a
+// character.
 #pragma once
 
 #include <algorithm>

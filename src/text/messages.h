@@ -6,11 +6,6 @@
 
 namespace msg {
 
-// A diagnostic as the program writes it to standard error: its name, the
-// text, a line feed.
-inline std::string error_line(const std::string& text) { return "velmora: " + text + "\n"; }
-inline void error(const std::string& text) { fputs(error_line(text).c_str(), stderr); }
-
 // A message line as it is to be written, whatever the text it quotes held
 // (an argument, an archive entry's name): control characters as \xHH, so
 // that it stays one line.
@@ -27,6 +22,13 @@ inline std::string one_line(const std::string& text) {
     }
     return out;
 }
+
+// A diagnostic as the program writes it to standard error: its name, the
+// text, a line feed.  Every diagnostic goes through here, and whatever it
+// quotes from outside (a path, an address, a keyword, a server's words)
+// reaches the terminal with its control characters shown, never obeyed.
+inline std::string error_line(const std::string& text) { return "velmora: " + one_line(text) + "\n"; }
+inline void error(const std::string& text) { fputs(error_line(text).c_str(), stderr); }
 
 // "読み込み中・・・\r"; the loading message; its carriage return leaves the cursor on the line
 constexpr char kLoading[] =

@@ -10,6 +10,7 @@ lacks written as &#N; (its decimal code point).
 import io
 import struct
 import zipfile
+import zlib
 from typing import List, Sequence
 
 LABELS = ["人物ID", "著者名", "作品ID", "作品名", "仮名遣い種別", "翻訳者名等", "入力者名", "校正者名",
@@ -85,5 +86,54 @@ def edition(archive: bytes) -> str:
 
 
 def crc32(data: bytes) -> int:
-    import zlib
     return zlib.crc32(data)
+
+
+# Archives made to hurt, built byte by byte.
+MIB = 1 << 20
+
+
+def stored_blocks(data: bytes) -> bytes:
+    """Raw deflate of `data` in stored blocks: each byte of the data stands
+    in the archive as it is, to be flipped or cut at will."""
+    out = b""
+    for at in range(0, max(len(data), 1), 65535):
+        piece = data[at:at + 65535]
+        final = at + 65535 >= len(data)
+        out += bytes([final]) + struct.pack("<HH", len(piece), len(piece) ^ 0xFFFF) + piece
+    return out
+
+
+def archive(raw: bytes, size: int, crc: int, name=b"list_person_all.csv", first=b"") -> bytes:
+    """A ZIP archive of one deflated entry whose header says `size` and
+    `crc`, whatever `raw` inflates to; `first`: whole local entries before it."""
+    dos_time, dos_date = (5 << 11) | (6 << 5) | 4, ((2025 - 1980) << 9) | (3 << 5) | 4
+    local = struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 8, dos_time, dos_date, crc, len(raw), size,
+                        len(name), 0) + name
+    central_at = len(first) + len(local) + len(raw)
+    central = struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 63, 20, 0, 8, dos_time, dos_date, crc, len(raw), size,
+                          len(name), 0, 0, 0, 0, 0x80, len(first)) + name
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 1, 1, len(central), central_at, 0)
+    return first + local + raw + central + end
+
+
+def deflated(data: bytes) -> bytes:
+    c = zlib.compressobj(9, zlib.DEFLATED, -15)
+    return c.compress(data) + c.flush()
+
+
+def bomb(text_mib: int, first_line=None, claim=None) -> bytes:
+    """A small archive whose catalogue (the labels, or `first_line`) inflates
+    to text_mib MiB of records; its header says so, or `claim` bytes."""
+    sjis = sjis_text(text())
+    first_line = first_line or sjis[:sjis.index(b"\r\n") + 2]
+    row = sjis[len(first_line):].split(b"\r\n")[0] + b"\r\n"
+    c = zlib.compressobj(9, zlib.DEFLATED, -15)
+    crc, raw = zlib.crc32(first_line), c.compress(first_line)
+    chunk = row * (MIB // len(row))
+    size = len(first_line)
+    while size < text_mib * MIB:
+        crc = zlib.crc32(chunk, crc)
+        raw += c.compress(chunk)
+        size += len(chunk)
+    return archive(raw + c.flush(), size if claim is None else claim, crc)

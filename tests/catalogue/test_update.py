@@ -40,6 +40,13 @@ LATER_ENTRIES = [e for e in cat.ENTRIES if e[2] != "000103"] + [
 LATER = cat.zipped(cat.utf8_text(cat.text(LATER_ENTRIES)), "list_person_all_utf8.csv", (2026, 1, 2, 3, 4, 6))
 OLD = cat.zipped(cat.sjis_text(TEXT), when=(2020, 1, 1, 0, 0, 0))    # older than the embedded archive
 
+# Made to hurt: 100 MiB of records in a small archive; data that does not
+# match its CRC-32; more than any archive may be; a trickle that never ends.
+BOMB = cat.bomb(100)
+FLIPPED = cat.archive(cat.stored_blocks(cat.sjis_text(TEXT).replace(b"Wonderland", b"Vonderland")),
+                      len(cat.sjis_text(TEXT)), cat.crc32(cat.sjis_text(TEXT)))
+LARGE = 300 << 20
+
 STALL = threading.Event()  # set to let a stalled answer go
 
 
@@ -57,15 +64,27 @@ def route(path):
         "/readme.zip": (200, cat.zipped(b"readme\r\n", "readme.txt"), None, 0, False),
         "/silent.zip": (200, NEW, len(NEW), 30, False),
         "/stalled.zip": (200, NEW, len(NEW), 0, True),
+        "/bomb.zip": (200, BOMB, len(BOMB), 0, False),
+        "/flipped.zip": (200, FLIPPED, len(FLIPPED), 0, False),
     }.get(path, (404, b"", 0, 0, False))
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
     arrived = threading.Event()
 
+    plain = ""  # the plain HTTP server's address, where /to-http.zip sends the client
+
     def do_GET(self):
-        status, body, length, wait, stall = route(self.path)
         Handler.arrived.set()
+        if self.path == "/to-http.zip":
+            self.send_response(302)
+            self.send_header("Location", Handler.plain + "/new.zip")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        if self.path in ("/large.zip", "/trickle.zip"):
+            return self.endless(self.path == "/trickle.zip")
+        status, body, length, wait, stall = route(self.path)
         if wait:
             STALL.wait(wait)
             return
@@ -79,6 +98,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         self.wfile.write(body)
         self.close_connection = True
+
+    def endless(self, trickle):
+        """LARGE bytes of an archive that never ends: at once, or two bytes
+        at a time, often enough never to stall."""
+        self.send_response(200)
+        self.send_header("Content-Length", str(LARGE))
+        self.end_headers()
+        chunk = b"PK\3\4" + bytes(1 << 20)
+        try:
+            while not STALL.is_set():
+                self.wfile.write(chunk[:2] if trickle else chunk)
+                self.wfile.flush()
+                if trickle:
+                    STALL.wait(0.3)
+        except OSError:
+            pass
 
     def log_message(self, *args):
         pass
@@ -112,6 +147,7 @@ class Update(harness.RunTestCase):
     def setUpClass(cls):
         cls.server = serve()
         cls.base = "http://127.0.0.1:%d" % cls.server.server_address[1]
+        Handler.plain = cls.base
         with open(harness.OPTIONS["--embedded"], "rb") as f:
             cls.embedded = f.read()
         cls.wine = any("wine" in os.path.basename(w) for w in harness.PROGRAM or [])
@@ -145,9 +181,11 @@ class Update(harness.RunTestCase):
         if self.wine:
             shutil.rmtree(self.folder, ignore_errors=True)
 
-    def run_program(self, *args, env=None, stdin=b""):
+    def run_program(self, *args, env=None, stdin=b"", limit=False):
+        """`limit`: in an address space of 300 MB, which no refusal may need."""
         return subprocess.run(self.program() + list(args), input=stdin, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, cwd=self.dir, env=env or self.env, timeout=120)
+                              stderr=subprocess.PIPE, cwd=self.dir, env=env or self.env, timeout=120,
+                              preexec_fn=limited if limit else None)
 
     def update(self, path, **kw):
         return self.run_program("--update=" + self.base + path, **kw)
@@ -226,6 +264,63 @@ class Update(harness.RunTestCase):
             with self.subTest(path):
                 self.assertFailed(self.update(path), why)
 
+    def test_hostile_answers_leave_the_edition_in_place(self):
+        self.assertEqual(self.update("/new.zip").returncode, 0)
+        for path, why, env in [
+            ("/bomb.zip", r'failed: the archive\'s entry "list_person_all.csv" inflates to 100 MiB, more than the '
+                          r'64 MiB a catalogue may have;', None),
+            ("/flipped.zip", r"failed: the catalogue archive's data does not match its CRC-32 \(%08x in its "
+                             r"header, [0-9a-f]{8} in its data\);" % cat.crc32(cat.sjis_text(TEXT)), None),
+            ("/large.zip", r"failed: what came is larger than 32 MiB;", None),
+            ("/trickle.zip", r"failed: not all of it came within 20 seconds;", dict(self.env, VELMORA_TIMEOUT="1")),
+        ]:
+            with self.subTest(path):
+                start = time.monotonic()
+                self.assertFailed(self.update(path, env=env, limit=not self.wine), why)
+                self.assertLess(time.monotonic() - start, 30)
+
+    def test_an_edition_older_than_the_one_installed_is_not_installed(self):
+        self.assertEqual(self.update("/later.zip").returncode, 0)
+        result = self.update("/new.zip")
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(result.stdout.decode(), "not installed: the edition downloaded (%s) is older than the one "
+                         "installed (%s, in %s)\r\n" % (cat.edition(NEW)[0], cat.edition(LATER)[0], self.shown_file()))
+        self.assertEqual(self.installed(), LATER)
+        self.assertEqual(self.folder_files(), ["list_person_all.zip"])
+
+    def test_an_address_after_update_is_refused(self):
+        result = self.run_program("--update", self.base + "/new.zip")
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr.decode().replace("\r\n", "\n"), "velmora: option '--update' takes no keywords; to name an address, "
+                         "write '--update=%s/new.zip'; try 'velmora --help'\n" % self.base)
+        self.assertFalse(os.path.exists(self.folder))
+
+    def test_staged_files_of_ended_runs_are_removed(self):
+        self.assertEqual(self.update("/new.zip").returncode, 0)
+        # pid_max is at most 2^22: 999999999 is no process; this test's own is.
+        stale = "list_person_all.zip.999999999.0123456789abcdef.part"
+        live = "list_person_all.zip.%d.0123456789abcdef.part" % os.getpid()
+        # Under wine, process IDs are wine's own: this test's is none of them.
+        kept = [] if self.wine else [live]
+        for name in [stale] + kept:
+            with open(os.path.join(self.folder, name), "wb") as f:
+                f.write(b"part")
+        self.assertEqual(self.update("/later.zip").returncode, 0)
+        self.assertEqual(self.folder_files(), sorted(["list_person_all.zip"] + kept))
+
+    def test_a_folder_others_may_write_in_is_not_written_in(self):
+        if self.wine:
+            self.skipTest("Windows folders have access lists, not modes")
+        self.assertEqual(self.update("/new.zip").returncode, 0)
+        os.chmod(self.folder, 0o777)
+        self.assertFailed(self.update("/later.zip"), "failed: the folder %s may be written in by others; nothing is "
+                          "written in it;" % self.folder)
+
+    def test_a_failed_first_update_creates_nothing(self):
+        result = self.update("/missing.zip")
+        self.assertEqual(result.returncode, 1)
+        self.assertFalse(os.path.exists(self.folder))
+
     def test_no_server_at_all(self):
         self.assertEqual(self.update("/new.zip").returncode, 0)
         with socket_closed() as port:
@@ -263,6 +358,10 @@ class Update(harness.RunTestCase):
             trusted = self.run_program(url, env=dict(self.env, CURL_CA_BUNDLE=tls[0]))
             self.assertEqual(trusted.returncode, 0, trusted.stderr)
             self.assertEqual(self.installed(), NEW)
+            # Sent on from HTTPS to plain HTTP: refused, and said so.
+            self.assertFailed(self.run_program(url.replace("new.zip", "to-http.zip"),
+                                               env=dict(self.env, CURL_CA_BUNDLE=tls[0])),
+                              "failed: the server sent the download on from HTTPS to plain HTTP, which is refused;")
         finally:
             server.shutdown()
             server.socket.close()
@@ -281,6 +380,11 @@ class socket_closed:
 
     def __exit__(self, *args):
         pass
+
+
+def limited():
+    import resource
+    resource.setrlimit(resource.RLIMIT_AS, (300 << 20, 300 << 20))
 
 
 def wine_prefix(program):

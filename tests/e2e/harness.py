@@ -37,16 +37,18 @@ def read_file(path: str) -> Optional[bytes]:
 
 
 def run(program: Sequence[str], stdin: bytes,
-        prepare: Optional[Callable[[str], None]] = None, other: Optional[str] = None) -> Result:
+        prepare: Optional[Callable[[str], None]] = None, other: Optional[str] = None,
+        env: Optional[Dict[str, str]] = None) -> Result:
     """Runs `program` in a fresh, empty working directory (after
-    `prepare(directory)`, if given) with `stdin` as its whole input; the
-    file `other` in that directory is read back too."""
+    `prepare(directory)`, if given) with `stdin` as its whole input and
+    `env` added to the environment; the file `other` in that directory is
+    read back too."""
     with tempfile.TemporaryDirectory(prefix="velmora-e2e-") as cwd:
         if prepare:
             prepare(cwd)
         proc = subprocess.run(list(program), input=stdin, cwd=cwd,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              timeout=TIMEOUT)
+                              env=dict(os.environ, **env) if env else None, timeout=TIMEOUT)
         return Result(proc.stdout, read_file(os.path.join(cwd, "log.txt")), proc.stderr, proc.returncode,
                       read_file(os.path.join(cwd, other)) if other else None)
 

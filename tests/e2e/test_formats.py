@@ -25,6 +25,11 @@ def hits(keyword: bytes):
     return fixtures.HITS[keyword.decode("cp932")]
 
 
+def record_hits(found):
+    """Output for programs carries records only: the label line (0) is no hit."""
+    return [l for l in found if l != 0]
+
+
 def text(value):
     return None if value is None else value.decode("cp932")
 
@@ -117,17 +122,19 @@ def count_rows(searched):
     return [[text(k), str(len(found))] for k, found in searched]
 
 
-def transcript(keywords, end=None) -> bytes:
+def transcript(keywords, end=None, records_only=True) -> bytes:
+    """The transcript a run for programs keeps where asked: its hits, the
+    records alone (the dialogue's own transcript with records_only=False)."""
     s = Session(fixtures.RECORDS)
     for k in keywords:
-        s.search(k, hits(k))
+        s.search(k, record_hits(hits(k)) if records_only else hits(k))
     if end:
         s.end(end)
     return s.transcript()
 
 
 def searched(keywords):
-    return [(k, hits(k)) for k in keywords]
+    return [(k, record_hits(hits(k))) for k in keywords]
 
 
 WORDS = [K("公開"), b"ID", K("鉛"), K('""題'), b"zzz", K("2003-03-03")]
@@ -222,17 +229,18 @@ class ReadBack(Run):
         result = self.run_with(["--format=json"] + ARGS)
         objects = [json.loads(line) for line in result.stdout.decode("utf-8").splitlines()]
         titles = [o["作品名"] for o in objects if "hit" in o]
-        expected = [text(fixtures.RECORDS[l][3]) for k in WORDS for l in hits(k)]
+        expected = [text(fixtures.RECORDS[l][3]) for k in WORDS for l in record_hits(hits(k))]
         self.assertEqual(titles, expected)
         self.assertEqual([(o["keyword"], o["count"]) for o in objects if "count" in o],
-                         [(text(k), len(hits(k))) for k in WORDS])
-        # The label line, hit by ID, lacks its last label and value: keyed
-        # by its column, null.
-        label_line = next(o for o in objects if o["keyword"] == "ID" and o.get("hit") == 1)
-        self.assertEqual(label_line["人物ID"], "人物ID")
-        self.assertIsNone(label_line["column14"])
-        self.assertIsNone(label_line["card"])
-        self.assertEqual(list(label_line)[-1], "card")
+                         [(text(k), len(record_hits(hits(k)))) for k in WORDS])
+        # The label line, which ID finds in the dialogue, is no hit here;
+        # it lacks its last label, so that key is its column's.
+        first = next(o for o in objects if o["keyword"] == "ID" and o.get("hit") == 1)
+        self.assertEqual(first["人物ID"], "000002")
+        self.assertEqual(first["column14"], "")
+        self.assertNotIn("人物ID", [o.get("人物ID") for o in objects])
+        self.assertEqual(first["card"], "https://www.aozora.gr.jp/cards/000002/card102.html")
+        self.assertEqual(list(first)[-1], "card")
 
     def test_csv_parses(self):
         result = self.run_with(["--format=csv", "公開", ","])
@@ -270,9 +278,10 @@ class Transcript(Run):
             with self.subTest(" ".join(options)):
                 # Typed, ended by "end": the transcript is the one log.txt gets.
                 result = self.run_with(options, b"\n".join(words) + b"\nend\n", self.old_log, "run.log")
-                self.assertSameBytes(result.other, transcript(words, b"end"), "run.log")
+                dialogue = fmt == "text" and not count
+                self.assertSameBytes(result.other, transcript(words, b"end", not dialogue), "run.log")
                 self.assertEqual(result.log, self.OLD, "log.txt")
-                if fmt == "text" and not count:
+                if dialogue:
                     session = Session(fixtures.RECORDS)
                     for k in words:
                         session.search(k, hits(k))
@@ -282,7 +291,7 @@ class Transcript(Run):
                 self.assertEqual((result.stderr, result.status), (b"", 0))
                 # As arguments.
                 result = self.run_with(options + ["ID", "公開", "zzz"], b"", self.old_log, "run.log")
-                self.assertSameBytes(result.other, transcript(words), "run.log")
+                self.assertSameBytes(result.other, transcript(words, None, not dialogue), "run.log")
                 self.assertEqual(result.log, self.OLD, "log.txt")
 
     def test_log_file_named_in_japanese(self):
@@ -356,7 +365,7 @@ class Genuine(unittest.TestCase):
 
     def test_count(self):
         words = ["芥川", "公開", "ID", "zzz"]
-        expected = "".join("%s\t%d\n" % (w, len(self.genuine.hits(self.records, K(w))))
+        expected = "".join("%s\t%d\n" % (w, len(record_hits(self.genuine.hits(self.records, K(w)))))
                            for w in words).encode("cp932")
         result = harness.run(self.program + ["--count"] + words, b"")
         self.assertEqual(result.stdout, expected)

@@ -64,7 +64,25 @@ def reader_queries():
         (["--loose", "--all", "--in=著者名,作品名", "芥川龍之介", "羅生門"], "芥川龍之介 羅生門",
          rows(lambda r: r[PERSON] == b"000879" and sjis("羅生門") in r[TITLE])),
         (["--in=1", "000879"], "000879", rows(lambda r: r[PERSON] == b"000879")),
-    ]
+    ] + [(["--loose", "--in=author", typed], typed, rows(lambda r, name=name: text(r[AUTHOR]).startswith(name)))
+         for typed, name in AUTHORS_AS_TYPED]
+
+
+# Authors as readers type them: small kana as large ones, no long-vowel
+# marks, given name first; each finds the works of the name the catalogue
+# writes (and found none before small kana and ー were folded).
+AUTHORS_AS_TYPED = [
+    ("チエホフ", "チェーホフ アントン"),
+    ("シェクスピア", "シェークスピア ウィリアム"),
+    ("ゴゴリ", "ゴーゴリ ニコライ"),
+    ("ツルゲネフ", "ツルゲーネフ イワン"),
+    ("モパツサン", "モーパッサン ギ・ド"),
+    ("アンデルセンハンスクリスチヤン", "アンデルセン ハンス・クリスチャン"),
+    ("クロポトキンピヨトル", "クロポトキン ピョートル・アレクセーヴィチ"),
+    ("ステイーブンソン", "スティーブンソン ロバート・ルイス"),
+    ("チエスタトン", "チェスタートン ギルバート・キース"),
+    ("ルイスキヤロル", "キャロル ルイス"),
+]
 
 
 def expected(queries):
@@ -113,6 +131,8 @@ class Genuine(harness.RunTestCase):
         self.assertEqual(figures[("--loose", "--in=著者名", "芥川龍之介")], 375)
         self.assertEqual(figures[("--loose", "--in=author", "宮澤賢治")], 276)
         self.assertEqual(len(holding_all(["芥川", "羅生門"])), figures[("--all", "芥川", "羅生門")])
+        self.assertEqual([figures[("--loose", "--in=author", typed)] for typed, _ in AUTHORS_AS_TYPED],
+                         [28, 1, 15, 5, 10, 17, 4, 7, 6, 5])
 
     def test_typed_lines_with_all(self):
         # One query a line; "end" among other keywords is a keyword; a line
@@ -138,11 +158,11 @@ class Genuine(harness.RunTestCase):
 
     def test_keyword_folding_to_nothing(self):
         # Neither searched nor logged; the keywords around it are.
-        result = self.run_with(["--loose", "--in=author", "・", "芥川竜之介", "･　･"])
+        result = self.run_with(["--loose", "--in=author", "・", "芥川竜之介", "･　･", "ーｰ"])
         stdout, log = expected([("芥川竜之介", rows(lambda r: r[PERSON] == b"000879"))])
         self.assertSameBytes(result.stdout, stdout, "standard output")
         self.assertSameBytes(result.log, log, "log.txt")
-        self.assertEqual(result.stderr.count(b"\n"), 2, result.stderr)
+        self.assertEqual(result.stderr.count(b"\n"), 3, result.stderr)
         self.assertIn("・".encode(), result.stderr)
         self.assertEqual(result.status, 0)
 

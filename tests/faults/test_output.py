@@ -1,11 +1,14 @@
 """Where the program's output cannot go: log.txt that cannot be created or
 fills up, standard output full, closed or a pipe nobody reads.  The run
 never hangs or crashes, says what was lost in one line on standard error,
-and ends with status 1 when written output was lost."""
+and ends with status 1 when written output was lost; a pipe whose reader
+has gone ends it as it ends a Unix tool, quietly, by SIGPIPE (141 in a
+shell), log.txt holding every report written before."""
 
 import errno
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -89,8 +92,9 @@ class Output(faults.harness.RunTestCase):
         self.assertOutcome(result, EXPECTED.stdout(), None, NOT_LOGGED % os.strerror(errno.EACCES), 1)
 
     def test_pipe_closed_by_its_reader(self):
-        """The reader goes away once the first prompt is shown; the hits
-        written after it are lost."""
+        """The reader goes away once the first prompt is shown: the first
+        keyword's report finds nobody to read it, and nothing more is
+        searched."""
         shown = faults.session(RECORDS, [], None).stdout()
         with tempfile.TemporaryDirectory(prefix="velmora-faults-") as cwd:
             proc = subprocess.Popen(self.prog(), cwd=cwd, stdin=subprocess.PIPE,
@@ -107,7 +111,8 @@ class Output(faults.harness.RunTestCase):
                 log = f.read()
         self.assertSameBytes(got, shown, "standard output before the reader left")
         result = faults.Result(b"", log, stderr, proc.returncode)
-        self.assertOutcome(result, None, EXPECTED.transcript(), STDOUT_LOST % os.strerror(errno.EPIPE), 1)
+        self.assertOutcome(result, None, faults.session(RECORDS, KEYWORDS[:1], None).transcript(), None,
+                           -signal.SIGPIPE)
 
     def test_head_1(self):
         """`velmora | head -1` over output far larger than a pipe holds."""
@@ -115,8 +120,13 @@ class Output(faults.harness.RunTestCase):
         result = faults.shell(self.prog(), '"$@" | head -1; exit "${PIPESTATUS[0]}"',
                               b" ".join(keywords) + b" end\n", shell_name="bash")
         first_line = EXPECTED.stdout().split(b"\n")[0] + b"\n"
-        self.assertOutcome(result, first_line, faults.session(RECORDS, keywords).transcript(),
-                           STDOUT_LOST % os.strerror(errno.EPIPE), 1)
+        # The run ends after the report that found the pipe closed: log.txt
+        # holds whole reports, fewer than were asked for.
+        one = faults.session(RECORDS, keywords[:1], None).transcript()
+        reports = len(result.log) // len(one)
+        self.assertLess(reports, len(keywords))
+        self.assertOutcome(result, first_line, faults.session(RECORDS, keywords[:reports], None).transcript(), None,
+                           128 + signal.SIGPIPE)
 
 
 if __name__ == "__main__":

@@ -259,6 +259,60 @@ class Editing(unittest.TestCase):
         self.assertEqual(report_log("ID", [0, 2]) + report_log("ID", [0, 2]) + report_log("1", [1, 2]), log)
 
 
+    def test_history_files_refused_unread(self):
+        fifo = os.path.join(self.home.name, "fifo")
+        os.mkfifo(fifo)
+        large = os.path.join(self.home.name, "large")
+        with open(large, "wb") as f:
+            f.truncate(40 << 20)  # sparse: no time, no space
+        for path, why in (("/dev/zero", b"it is not a regular file"), (fifo, b"it is not a regular file"),
+                          (large, b"it is larger than 32 MiB")):
+            with self.subTest(path):
+                s = self.session(env={"VELMORA_HISTORY": path})
+                s.type(b"ID", ENTER)
+                s.type(CTRL_D)
+                status, err, log, _ = s.finish()
+                self.assertEqual(0, status)
+                self.assertEqual(err, b"velmora: cannot read the history file %s (%s); "
+                                      b"lines typed are not kept\n" % (path.encode(), why))
+                self.assertEqual(report_log("ID", [0, 2]), log)
+
+    def test_recalled_lines_show_their_escapes(self):
+        with open(self.history, "wb") as f:
+            f.write(b"x\x1b[2J\n")
+        s = self.session()
+        s.type(UP, ENTER)
+        s.type(CTRL_D)
+        status, err, log, _ = s.finish()
+        self.assertEqual((0, b""), (status, err))
+        self.assertEqual(report_log("x\\x1B[2J", []), log)
+        self.assertNotIn(b"\x1b[2J", s.screen)
+
+    def test_a_link_planted_in_a_folder_others_may_write_in(self):
+        state = os.path.join(self.home.name, "state")
+        os.mkdir(state)
+        os.chmod(state, 0o777)
+        victim = os.path.join(self.home.name, "victim")
+        with open(victim, "wb") as f:
+            f.write(b"mine")
+        os.symlink(victim, os.path.join(state, "history.new"))
+        history = os.path.join(state, "history")
+        with open(history, "wb") as f:
+            f.write(b"ID\nID\n")  # a line not kept: the file is written afresh
+        s = self.session(env={"VELMORA_HISTORY": history})
+        s.type(b"ID 1", ENTER)
+        s.type(CTRL_D)
+        status, err, log, _ = s.finish()
+        self.assertEqual(0, status)
+        self.assertEqual(err, ("velmora: cannot write the history file %s (the folder %s may be written in by "
+                               "others; nothing is written in it); lines typed are not kept\n"
+                               % (history, state)).encode())
+        with open(victim, "rb") as f:
+            self.assertEqual(b"mine", f.read())
+        with open(history, "rb") as f:
+            self.assertEqual(b"ID\nID\n", f.read())
+
+
 class GenuineCompletion(unittest.TestCase):
     def test_tab_lists_candidates(self):
         if "genuine" not in PROGRAMS:
@@ -340,6 +394,20 @@ class Paging(unittest.TestCase):
                     self.assertEqual(report_log("ID", [0, 2]) * 2, log)
                     # The shell's word on a pager it cannot find, said once.
                     self.assertLessEqual(err.count(b"\n"), 1 if "start" in name else 0, err)
+
+    def test_the_pager_inherits_no_file_of_the_program(self):
+        with tempfile.TemporaryDirectory() as home:
+            fds = os.path.join(home, "fds")
+            pager = "ls -l /proc/self/fd/ > '%s'; cat > /dev/null" % fds
+            s = Session(PROGRAMS["fixture"], home, env={"VELMORA_PAGER": pager, "VELMORA_HISTORY": ""}, rows=6,
+                        columns=300)
+            s.type(b"ID", ENTER)
+            s.type(CTRL_D)
+            self.assertEqual(0, s.finish()[0])
+            with open(fds, "rb") as f:
+                listing = f.read()
+            self.assertIn(b"/proc/", listing)  # ls's own
+            self.assertNotIn(b"log.txt", listing)
 
     def test_pager_quit_early(self):
         # A pager that reads a little and leaves: the rest is lost to the

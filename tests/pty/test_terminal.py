@@ -279,6 +279,43 @@ LOCALES = [
 LOCALE_KEYWORDS = [("青空", [1]), ("ｶﾀｶﾅ", [1]), ("ID", [0, 2]), ("山田", [2]), ("café", None)]
 
 
+class HostileCatalogueOnTerminal(unittest.TestCase):
+    """A catalogue from a hostile mirror: its values carry a terminal's
+    escape sequences (a window title, the clipboard, a cleared screen)."""
+
+    HOSTILE = [b"1", b"\x1b]0;PWNED\x07", b"2", b"\x1b]52;c;QUFBQQ==\x07", b"x\x1b[2J\x80", b"", b"", b"",
+               b"", b"", b"", b"", b"", b"\tt\x7f"]
+
+    def run_hostile(self, stdout_tty):
+        labels = "人物ID,著者名,作品ID,作品名,仮名遣い種別,翻訳者名等,入力者名,校正者名,状態,状態の開始日,底本名,出版社名," \
+                 "入力に使用した版,校正に使用した版".encode("cp932")
+        with tempfile.TemporaryDirectory() as home:
+            path = os.path.join(home, "hostile.csv")
+            with open(path, "wb") as f:
+                f.write(labels + b"\r\n" + b",".join(self.HOSTILE) + b"\r\n")
+            env = {"LANG": "C.UTF-8", "HOME": home, "XDG_STATE_HOME": home, "XDG_DATA_HOME": home,
+                   "VELMORA_HISTORY": ""}
+            return run(PROGRAMS["fixture"], b"PWNED\nend\n", True, stdout_tty, env,
+                       args=["--catalogue=" + path, "--no-pager", "--color=never"])
+
+    def test_escapes_are_shown_on_a_terminal(self):
+        out, err, log, status = self.run_hostile(True)
+        self.assertEqual((status, err), (0, b""))
+        for shown in (b"\\x1B]0;PWNED\\x07", b"\\x1B]52;c;QUFBQQ==\\x07", b"x\\x1B[2J\\x80", b"\tt\\x7F"):
+            self.assertIn(shown, out)
+        for raw in (b"\x1b", b"\x07", b"\x7f"):
+            self.assertNotIn(raw, out)
+        # The transcript keeps the catalogue's bytes.
+        for raw in self.HOSTILE[1:5]:
+            self.assertIn(raw, log)
+
+    def test_redirected_output_keeps_the_bytes(self):
+        out, err, log, status = self.run_hostile(False)
+        self.assertEqual(status, 0)
+        for raw in self.HOSTILE[1:5]:
+            self.assertIn(raw, out)
+
+
 class LocaleTerminals(TerminalCase):
     def test_each_locale_both_ways(self):
         for lang, shown, typing in LOCALES:
