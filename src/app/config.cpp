@@ -71,13 +71,18 @@ Options options_and_config(const std::vector<std::string>& args, const char* vel
     const std::string file = config_file(velmora_config, folder);
     if (file.empty()) return given;
     std::string text;
-    if (const int err = platform::read_file(file, text)) {
+    // A config file is a few lines; a megabyte is more than any needs.
+    constexpr size_t kMostBytes = size_t(1) << 20;
+    if (const int err = platform::read_file(file, text, kMostBytes)) {
         // The usual place may hold none, or lie in a home that is not the
         // user's (sudo, setpriv); a file named must be there.
         if (!velmora_config && (err == ENOENT || err == ENOTDIR || err == EACCES)) return given;
+        const std::string why = err == platform::kNotRegular ? "it is not a regular file"
+                                : err == platform::kTooLarge ? "it is larger than 1 MiB"
+                                                             : strerror(err);
         Options failed;
         failed.action = Options::Action::usage_error;
-        failed.error = msg::one_line("cannot read the config file " + file + " (" + strerror(err) + ")");
+        failed.error = msg::one_line("cannot read the config file " + file + " (" + why + ")");
         return failed;
     }
     std::vector<std::string> all;
