@@ -186,7 +186,7 @@ class RecordsOnly(Run):
                           "tsv": b"keyword\tcount\n" + ("状態\t0\n公開\t%d\n人物ID\t0\n" % n).encode("cp932")}
                 self.assertSameBytes(result.stdout, counts[fmt], "standard output")
         result = self.run_with(["--format=tsv", "状態"])
-        header = b"\t".join([b"keyword"] + RECORDS[0]) + b"\n"
+        header = b"\t".join([b"keyword"] + RECORDS[0] + ["図書カードURL".encode("cp932")]) + b"\n"
         self.assertSameBytes(result.stdout, header, "standard output")
         # The dialogue finds the label line as ever.
         result = self.run_with([], "状態\nend\n".encode("cp932"))
