@@ -5,8 +5,11 @@
 #include <memory>
 #include <new>
 
+#include "catalogue/extended.h"
+#include "platform/platform.h"
 #include "search/gallop.h"
 #include "text/fold.h"
+#include "text/romaji.h"
 
 bool is_name_column(int j) {
     return j == kAuthorColumn || j == kTranslatorColumn || j == kInputterColumn || j == kProofreaderColumn;
@@ -24,7 +27,7 @@ void fold_value(Folder& folder, const char* value, size_t len, int column) {
     fold_cp932(folder, value, family);
 }
 
-FoldedCatalogue::FoldedCatalogue(const RecordTable& table) {
+FoldedCatalogue::FoldedCatalogue(const RecordTable& table) : FoldedValues(kColumns) {
     const size_t text_len = table.line_start.empty() ? 0 : table.line_start.back();
     const size_t values = static_cast<size_t>(table.n_num) * kColumns;
     start_.reserve(values + 1);
@@ -56,6 +59,66 @@ FoldedCatalogue::FoldedCatalogue(const RecordTable& table) {
     folder.finish();
 }
 
-size_t FoldedCatalogue::value_at(size_t from, size_t at) const {
+size_t FoldedValues::value_at(size_t from, size_t at) const {
     return gallop(start_.data(), start_.size() - 1, from, at);
+}
+
+int32_t FoldedValues::next(const std::string& needle, int32_t from, uint32_t slots) const {
+    const size_t stride = static_cast<size_t>(stride_);
+    const int32_t records = static_cast<int32_t>((start_.size() - 1) / stride);
+    if (from >= records) return records;
+    size_t v = static_cast<size_t>(from) * stride;
+    size_t at = value_start(v);
+    while (const void* hit = at < text_.size() ? platform::find_bytes(text_.data() + at, text_.size() - at,
+                                                                      needle.data(), needle.size())
+                                               : nullptr) {
+        v = value_at(v, static_cast<size_t>(static_cast<const char*>(hit) - text_.data()));
+        if (slots >> (v % stride) & 1) return static_cast<int32_t>(v / stride);
+        at = value_start(++v);
+    }
+    return records;
+}
+
+namespace {
+
+// A family name and a given name folded as a name column's value is: in
+// both orders.
+std::string folded_name(const char* family, const char* given) {
+    std::string name = family ? family : "";
+    if (given && *given) name += std::string(" ") + given;
+    std::string out;
+    Folder folder(out);
+    fold_value(folder, name.data(), name.size(), kAuthorColumn);
+    folder.finish();
+    return out;
+}
+
+std::string folded(const char* value) { return value ? fold_cp932(value, strlen(value)) : std::string(); }
+
+}  // namespace
+
+FoldedReadings::FoldedReadings(const RecordTable& table, const ExtendedList& extended) : FoldedValues(kReadingSlots) {
+    start_.reserve(static_cast<size_t>(table.n_num) * kReadingSlots + 1);
+    std::string slot[kReadingSlots];
+    for (int32_t l = 0; l < table.n_num; ++l) {
+        const data* rec = table.data0[l];
+        const int32_t row = l ? extended.find(rec->str[kWorkIdColumn], rec->str[kPersonIdColumn]) : -1;
+        for (std::string& s : slot) s.clear();
+        if (row >= 0) {
+            slot[kWorkReadingSlot] = folded(extended.field(row, kWorkReadingField));
+            slot[kSubtitleReadingSlot] = folded(extended.field(row, kSubtitleReadingField));
+            slot[kPersonReadingSlot] =
+                folded_name(extended.field(row, kFamilyReadingField), extended.field(row, kGivenReadingField));
+            for (int k = 0; k < 3; ++k) slot[kWorkSoundSlot + k] = without_long_vowels(slot[kWorkReadingSlot + k]);
+            slot[kRomajiSlot] =
+                folded_name(extended.field(row, kFamilyRomajiField), extended.field(row, kGivenRomajiField));
+        }
+        for (const std::string& s : slot) {
+            start_.push_back(static_cast<uint32_t>(text_.size()));
+            text_ += s;
+            text_ += '\n';
+        }
+        if (text_.size() > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
+    }
+    start_.push_back(static_cast<uint32_t>(text_.size()));
 }

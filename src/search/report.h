@@ -10,7 +10,13 @@
 
 #include "catalogue/records.h"
 
-constexpr uint16_t kAllColumns = (1u << kColumns) - 1;
+// Bits of Query::columns past the catalogue's: the companion's readings
+// (作品名読み, 副題読み, 姓読み and 名読み) and romaji (姓ローマ字, 名ローマ字),
+// matched under loose matching only.
+constexpr int kReadingBit = kColumns;
+constexpr int kRomajiBit = kColumns + 1;
+constexpr uint16_t kCatalogueColumns = (1u << kColumns) - 1;
+constexpr uint16_t kAllColumns = 0xFFFF;
 
 struct Query {
     // CP932; a record is a hit when it holds each of them.

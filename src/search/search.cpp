@@ -8,6 +8,7 @@
 #include "search/loose_index.h"
 #include "text/chars.h"
 #include "text/fold.h"
+#include "text/romaji.h"
 
 namespace {
 
@@ -82,12 +83,17 @@ namespace {
 using Ranges = std::vector<std::pair<uint32_t, uint32_t>>;
 
 // The keywords of a query as the search looks for them: as typed, or
-// folded, with the folded catalogue to look in.
+// folded, with the folded catalogue to look in; with readings, a folded
+// keyword is also looked for in them, and one in romaji read as kana in
+// their forms without long vowels.
 struct Needles {
     const RecordTable& table;
     const Query& query;
     std::vector<std::string> folded;
+    std::vector<std::string> sounds;  // the romaji keywords read as kana; "" for the others
     const FoldedCatalogue* catalogue = nullptr;
+    const FoldedReadings* readings = nullptr;
+    uint32_t reading_slots = 0, sound_slots = 0;
 
     Needles(const SearchIndex& index, const Query& q) : table(index.table()), query(q) {
         if (!query.loose) return;
@@ -95,6 +101,15 @@ struct Needles {
         if (folded.empty())
             for (const std::string& k : query.keywords) folded.push_back(fold_cp932(k.data(), k.size()));
         catalogue = &index.folded();
+        if (!(query.columns >> kReadingBit & 1) && !(query.columns >> kRomajiBit & 1)) return;
+        readings = index.readings();
+        if (!readings) return;
+        if (query.columns >> kReadingBit & 1) {
+            reading_slots = 1u << kWorkReadingSlot | 1u << kSubtitleReadingSlot | 1u << kPersonReadingSlot;
+            sound_slots = 1u << kWorkSoundSlot | 1u << kSubtitleSoundSlot | 1u << kPersonSoundSlot;
+        }
+        if (query.columns >> kRomajiBit & 1) reading_slots |= 1u << kRomajiSlot;
+        for (const std::string& k : folded) sounds.push_back(sound_slots ? without_long_vowels(romaji_to_kana(k)) : "");
     }
     size_t size() const { return query.loose ? folded.size() : query.keywords.size(); }
 
@@ -124,15 +139,12 @@ struct Needles {
     }
 
     int32_t next_folded(size_t k, int32_t from) const {
-        const std::string& text = catalogue->text();
-        size_t v = static_cast<size_t>(from) * kColumns;
-        size_t at = catalogue->value_start(v);
-        while (const void* hit = at < text.size() ? find(text.data() + at, text.size() - at, folded[k]) : nullptr) {
-            v = catalogue->value_at(v, static_cast<const char*>(hit) - text.data());
-            if (query.columns >> (v % kColumns) & 1) return static_cast<int32_t>(v / kColumns);
-            at = catalogue->value_start(++v);
-        }
-        return table.n_num;
+        int32_t next =
+            query.columns & kCatalogueColumns ? catalogue->next(folded[k], from, query.columns) : table.n_num;
+        if (!readings || next == from) return next;
+        if (reading_slots) next = std::min(next, readings->next(folded[k], from, reading_slots));
+        if (!sounds[k].empty() && next > from) next = std::min(next, readings->next(sounds[k], from, sound_slots));
+        return next;
     }
 
     // Where the keywords occur in column j's value.  Loose, a match covers
@@ -176,12 +188,17 @@ struct Needles {
 
 }  // namespace
 
-SearchIndex::SearchIndex(const RecordTable& table) : table_(table) {}
+SearchIndex::SearchIndex(const RecordTable& table, const ExtendedList* extended) : table_(table), extended_(extended) {}
 SearchIndex::~SearchIndex() = default;
 
 const FoldedCatalogue& SearchIndex::folded() const {
     if (!folded_) folded_ = std::make_unique<const FoldedCatalogue>(table_);
     return *folded_;
+}
+
+const FoldedReadings* SearchIndex::readings() const {
+    if (extended_ && !readings_) readings_ = std::make_unique<const FoldedReadings>(table_, *extended_);
+    return readings_.get();
 }
 
 int search(const SearchIndex& index, const Query& query, Report& report) {

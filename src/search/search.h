@@ -11,24 +11,33 @@
 #include "search/report.h"
 
 class FoldedCatalogue;
+class FoldedReadings;
+struct ExtendedList;
 
 // The record table as the search reads it, with what it makes of the
 // table on demand: the values folded, made on the first loose search and
 // kept for the next.  A table stands in for an index of its own, made for
-// one search.
+// one search.  With the extended list beside it, a loose search also looks
+// in the companion's readings and romaji of each record, folded on the
+// first loose search too.
 class SearchIndex {
 public:
-    SearchIndex(const RecordTable& table);  // implicit: a table is searched as its own index
+    // Implicit: a table is searched as its own index.
+    SearchIndex(const RecordTable& table, const ExtendedList* extended = nullptr);
     ~SearchIndex();
     SearchIndex(const SearchIndex&) = delete;
     SearchIndex& operator=(const SearchIndex&) = delete;
 
     const RecordTable& table() const { return table_; }
     const FoldedCatalogue& folded() const;
+    // Null without an extended list.
+    const FoldedReadings* readings() const;
 
 private:
     const RecordTable& table_;
+    const ExtendedList* extended_;
     mutable std::unique_ptr<const FoldedCatalogue> folded_;
+    mutable std::unique_ptr<const FoldedReadings> readings_;
 };
 
 // Whether `keyword` occurs in `value` starting at a character boundary: the
