@@ -300,14 +300,17 @@ TEST(Extended, LooseSearchThroughReadings) {
         Ids hits;
         search(index, q, hits);
         EXPECT_EQ(hits.ids, c.works) << c.keywords[0] << " in " << c.columns;
-        // Without the list, and plain, readings find nothing.
-        Ids alone;
+        // Without the list, or limited to the catalogue's columns, or plain,
+        // the search finds what it found before there were readings.
+        Ids alone, catalogue_only, plain, plain_alone;
         search(j.table, q, alone);
+        q.columns &= kCatalogueColumns;
+        search(index, q, catalogue_only);
+        EXPECT_EQ(alone.ids, catalogue_only.ids) << c.keywords[0];
         q.loose = false;
-        Ids plain;
         search(index, q, plain);
-        for (const std::string& id : alone.ids) EXPECT_NE(id, "") << c.keywords[0];
-        if (c.keywords.size() == 1 && c.keywords[0] != "らしょうもん") EXPECT_TRUE(plain.ids.empty()) << c.keywords[0];
+        search(j.table, q, plain_alone);
+        EXPECT_EQ(plain.ids, plain_alone.ids) << c.keywords[0];
     }
 }
 

@@ -9,3 +9,10 @@ std::string version_text(const Edition& edition, long records, const std::string
     if (!file.empty()) text += ", from " + file + (edition.utf8 ? " (UTF-8)" : "");
     return text + "\n";
 }
+
+std::string extended_version_text(const ExtendedSource& source, long lines) {
+    if (source.from == ExtendedSource::From::none) return "extended: none\n";
+    std::string text = "extended: " + edition_text(source.edition, lines);
+    if (source.from == ExtendedSource::From::embedded) return text + " (embedded)\n";
+    return text + ", from " + source.path + (source.edition.utf8 ? " (UTF-8)" : "") + "\n";
+}

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "catalogue/edition.h"
+#include "catalogue/extended.h"
 
 // The help, in English and in Japanese, as CP932 text with LF line ends
 // (made at build time from resources/usage.txt).
@@ -12,3 +13,7 @@ extern const char kUsage[];
 // Two lines: the program's version, then the edition of the catalogue in
 // use, and the file it came from unless it is the embedded one.
 std::string version_text(const Edition& edition, long records, const std::string& file);
+
+// The line on the extended list in use: its edition and lines and where it
+// came from, or "none".
+std::string extended_version_text(const ExtendedSource& source, long lines);

@@ -128,7 +128,7 @@ std::string split_list(ExtendedList& list) {
     for (int f = 0; f < kExtendedFields; ++f) {
         columns[f] = column(kFieldLabels[f]);
         if (columns[f] < 0) return "its first line lacks labels of the extended list";
-        list.labels.push_back(cp932_of(kFieldLabels[f]));
+        list.labels.push_back(extended_label(f));
     }
     list.value.clear();
     list.rows_by_id.clear();
@@ -150,6 +150,8 @@ std::string split_list(ExtendedList& list) {
 }
 
 }  // namespace
+
+std::string extended_label(int field) { return cp932_of(kFieldLabels[field]); }
 
 int32_t ExtendedList::find(const char* work_id, const char* person_id) const {
     const uint64_t key = id_number(work_id) << 32 | id_number(person_id);

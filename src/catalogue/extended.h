@@ -34,6 +34,9 @@ enum ExtendedField : int {
     kExtendedFields
 };
 
+// The label of a field, in Shift-JIS, as the list's first line has it.
+std::string extended_label(int field);
+
 // The list as plain data: its text in the program's Shift-JIS, the values
 // split in place.
 struct ExtendedList {

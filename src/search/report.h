@@ -8,13 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "catalogue/columns.h"
 #include "catalogue/records.h"
 
-// Bits of Query::columns past the catalogue's: the companion's readings
-// (作品名読み, 副題読み, 姓読み and 名読み) and romaji (姓ローマ字, 名ローマ字),
-// matched under loose matching only.
-constexpr int kReadingBit = kColumns;
-constexpr int kRomajiBit = kColumns + 1;
+// Past the catalogue's columns, Query::columns has the bits of the
+// companion's readings and romaji (catalogue/columns.h), matched under
+// loose matching only.
 constexpr uint16_t kCatalogueColumns = (1u << kColumns) - 1;
 constexpr uint16_t kAllColumns = 0xFFFF;
 
