@@ -6,6 +6,8 @@ set(VELMORA_CATALOGUE "" CACHE FILEPATH
     "ZIP archive of the catalogue to embed (default: data/, then ../shared/catalogue/, then a download)")
 set(VELMORA_CATALOGUE_URL "https://www.aozora.gr.jp/index_pages/list_person_all.zip" CACHE STRING
     "Where the catalogue archive is downloaded from when there is none at hand")
+set(VELMORA_EXTENDED_URL "https://www.aozora.gr.jp/index_pages/list_person_all_extended_utf8.zip" CACHE STRING
+    "Where --update downloads the extended list from")
 # The edition the tests' figures come from.
 set(VELMORA_GENUINE_CATALOGUE "${CMAKE_SOURCE_DIR}/../shared/catalogue/list_person_all.zip")
 

@@ -62,7 +62,7 @@ endif()
 set_source_files_properties(src/app/usage.cpp src/platform/download_posix.cpp src/platform/download_win32.cpp
   PROPERTIES COMPILE_DEFINITIONS "VELMORA_VERSION=\"${PROJECT_VERSION}\";VELMORA_VERSION_W=L\"${PROJECT_VERSION}\"")
 set_source_files_properties(src/app/update.cpp PROPERTIES COMPILE_DEFINITIONS
-  VELMORA_CATALOGUE_URL="${VELMORA_CATALOGUE_URL}")
+  "VELMORA_CATALOGUE_URL=\"${VELMORA_CATALOGUE_URL}\";VELMORA_EXTENDED_URL=\"${VELMORA_EXTENDED_URL}\"")
 
 # All of them, for main, the tests, the benchmarks and the tools.
 add_library(velmora_core INTERFACE)

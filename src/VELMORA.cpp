@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
     if (options.action == Options::Action::help) {
         console.write(kUsage);
     } else if (options.action == Options::Action::update) {
-        status = run_update(options.update_url, console);
+        status = run_update(options.update_url, options.update_extended_url, console);
     } else if (options.action == Options::Action::version) {
         zip_decode("list", source, console);
         split_records(console);

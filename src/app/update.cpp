@@ -11,6 +11,7 @@
 #include "archive/unpack.h"
 #include "catalogue/catalogue_source.h"
 #include "catalogue/edition.h"
+#include "catalogue/extended.h"
 #include "catalogue/records.h"
 #include "output/output.h"
 #include "platform/download.h"
@@ -80,20 +81,40 @@ std::string shown_path(const std::string& path) {
     return shown;
 }
 
-int fail(const std::string& url, const std::string& why) {
+// `what`: "" for the catalogue, else the other list's name; `both`: the
+// extended list was being updated too, and is left as it was as well.
+int fail(const std::string& url, const std::string& why, bool both = false, const std::string& what = "") {
+    const std::string update = "the update" + (what.empty() ? "" : " of the " + what) + " from " + url;
+    const std::string unchanged =
+        both ? "; the catalogue and the extended list in use are unchanged" : "; the catalogue in use is unchanged";
     if (why == "interrupted")
-        msg::error("the update from " + url + " was interrupted; the catalogue in use is unchanged");
+        msg::error(update + " was interrupted" + unchanged);
     else
-        msg::error("the update from " + url + " failed: " + why + "; the catalogue in use is unchanged");
+        msg::error(update + " failed: " + why + unchanged);
     return 1;
+}
+
+// The extended list downloaded and checked: "" or why it cannot be installed.
+std::string fetch_extended(const std::string& url, std::string& body, ExtendedList& list, Edition& edition) {
+    std::string why = platform::download(url, body, {stall_seconds(), kMaxBytes});
+    if (why.empty()) why = archive_problem(body);
+    if (!why.empty()) return why;
+    std::string bytes = body;
+    return read_extended(bytes, list, edition);
 }
 
 }  // namespace
 
-int run_update(const std::string& given_url, Output& out) {
+int run_update(const std::string& given_url, const std::string& given_extended_url, Output& out) {
     const std::string url = given_url.empty() ? VELMORA_CATALOGUE_URL : given_url;
+    // The extended list comes from the library with its catalogue, or from
+    // where it is named; a catalogue from elsewhere comes alone.
+    const std::string extended_url = !given_extended_url.empty() ? given_extended_url
+                                     : given_url.empty()         ? VELMORA_EXTENDED_URL
+                                                                 : "";
+    const bool both = !extended_url.empty();
     const std::string folder = platform::data_folder();
-    if (folder.empty()) return fail(url, "there is no data folder (neither XDG_DATA_HOME nor HOME is set)");
+    if (folder.empty()) return fail(url, "there is no data folder (neither XDG_DATA_HOME nor HOME is set)", both);
     try {
         // What the program searches now.
         CatalogueSource had = settle_catalogue("");
@@ -114,15 +135,41 @@ int run_update(const std::string& given_url, Output& out) {
             std::string bytes = body;
             why = read_catalogue(bytes, text, edition);
         }
-        if (!why.empty()) return fail(url, why);
+        if (!why.empty()) return fail(url, why, both);
         const Contents after = contents(text);
+        std::string extended_body;
+        ExtendedList extended;
+        Edition extended_edition;
+        if (both) {
+            why = fetch_extended(extended_url, extended_body, extended, extended_edition);
+            if (!why.empty()) return fail(extended_url, why, both, "extended list");
+        }
+        // The extended list first, then the catalogue; if the catalogue
+        // cannot be put in place, the extended list before is put back.
+        const std::string extended_path = platform::path_in(folder, kDownloadedExtendedName);
+        std::string extended_before;
+        const bool had_extended = both && platform::read_file(extended_path, extended_before) == 0;
+        if (both) {
+            why = platform::install_file(folder, kDownloadedExtendedName, extended_body, platform::interrupted);
+            if (!why.empty()) return fail(extended_url, why, both, "extended list");
+        }
         why = platform::install_file(folder, kDownloadedName, body, platform::interrupted);
-        if (!why.empty()) return fail(url, why);
+        if (!why.empty()) {
+            if (both &&
+                !(had_extended
+                      ? platform::install_file(folder, kDownloadedExtendedName, extended_before, nullptr).empty()
+                      : platform::remove_file(extended_path)))
+                why += "; the extended list installed could not be taken back (" + shown_path(extended_path) + ")";
+            return fail(url, why, both);
+        }
 
         const std::string path = platform::path_in(folder, kDownloadedName);
         std::string report = "had: " + edition_text(had.edition, before.records) +
                              (had.path.empty() ? " (embedded)" : ", from " + shown_path(had.path)) + "\n";
         report += "installed: " + edition_text(edition, after.records) + ", in " + shown_path(path) + "\n";
+        if (both)
+            report += "extended: " + edition_text(extended_edition, extended.lines) + ", in " +
+                      shown_path(extended_path) + "\n";
         report += "works: " + std::to_string(missing_from(after.works, before.works)) + " added, " +
                   std::to_string(missing_from(before.works, after.works)) + " removed\n";
         if (!prefer_downloaded(edition, embedded_edition()))
@@ -130,7 +177,7 @@ int run_update(const std::string& given_url, Output& out) {
                       " searches this one\n";
         out.write(report);
     } catch (const std::bad_alloc&) {
-        return fail(url, "out of memory");
+        return fail(url, "out of memory", both);
     }
     return 0;
 }

@@ -192,6 +192,8 @@ std::string path_in(const std::string& folder, const char* name);
 // "" or why it could not.  `abandon` is asked just before the rename: true
 // leaves the old file in place.
 std::string install_file(const std::string& folder, const char* name, const std::string& bytes, bool (*abandon)());
+// Removes a file: true when it is gone (or was never there).
+bool remove_file(const std::string& path);
 
 // From now on, SIGINT, SIGTERM and SIGHUP (Windows: a console control
 // event) do not end the program but are noted, for a long task to end

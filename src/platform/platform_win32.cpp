@@ -453,6 +453,10 @@ DWORD make_folders(const std::wstring& folder) {
 
 }  // namespace
 
+bool remove_file(const std::string& path) {
+    return DeleteFileW(widen(path).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
 std::string install_file(const std::string& folder, const char* name, const std::string& bytes, bool (*abandon)()) {
     if (const DWORD err = make_folders(widen(folder))) return system_error("cannot create " + folder, err);
     const std::string path = path_in(folder, name);
