@@ -127,10 +127,10 @@ int main() {
 
     // The first loose search's preparation, as a fresh process pays it
     // (the table of what each character folds to included), then again.
-    const double first = seconds_of([&] { folded_catalogue(table); });
+    const double first = seconds_of([&] { FoldedCatalogue folded(table); });
     const double again = median_of([&] { FoldedCatalogue folded(table); });
     printf("catalogue: %d records, %zu bytes of text, %zu bytes folded\n", table.n_num, inflated.size(),
-           folded_catalogue(table).text().size());
+           FoldedCatalogue(table).text().size());
     printf("start-up loading (unpack and split): first %.3f ms, then %.3f ms (split alone %.3f ms)\n",
            (unpacks[0] + loads[0]) * 1e3, (unpack + load) * 1e3, load * 1e3);
     line("loose preparation, first", first, unpacks[0] + loads[0], 1.5, "the first loading");

@@ -203,7 +203,7 @@ TEST(Extended, NotTheList) {
         {"人物ID,著者名,作品ID,作品名,仮名遣い種別,翻訳者名等,入力者名,校正者名,状態,状態の開始日,底本名,出版社名,"
          "入力に使用した版,校正に使用した版\r\n",
          "this is the person/work list; --extended takes the extended list list_person_all_extended_utf8.zip"},
-        {"\xEF\xBB\xBF" + std::string(kHeader) + "\r\n\"\xFF\"\r\n", "invalid UTF-8 in line 2"},
+        {"\xEF\xBB\xBF" + std::string(kHeader) + "\r\n\"1\",\"x\",\"\xFF\"\r\n", "invalid UTF-8 in line 2"},
         {"PK\3\4 cut", nullptr},
     };
     for (const Bad& c : cases) {

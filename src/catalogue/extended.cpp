@@ -11,6 +11,7 @@
 #include "catalogue/catalogue_file.h"
 #include "catalogue/catalogue_source.h"
 #include "platform/platform.h"
+#include "text/cp932.h"
 #include "text/messages.h"
 
 namespace {
@@ -99,17 +100,45 @@ uint64_t id_number(const char* id) {
     return n;
 }
 
-// The list's text (Shift-JIS) split into `list`; why it is not the list, or "".
-std::string split_list(ExtendedList& list) {
-    std::string& text = list.text;
-    if (text.empty() || text.back() != '\n') text += '\n';
+// Appends the value [v, v + n) to `out` in Shift-JIS, NUL-terminated:
+// from UTF-8 (a character Shift-JIS lacks as "&#N;", as the library's own
+// Shift-JIS lists have it), or as it is.  False when it is not UTF-8.
+bool append_value(std::string& out, const char* v, size_t n, bool utf8) {
+    if (!utf8) {
+        out.append(v, n);
+        out += '\0';
+        return true;
+    }
+    for (const char* end = v + n; v < end;) {
+        if (static_cast<unsigned char>(*v) < 0x80) {
+            out += *v++;
+            continue;
+        }
+        size_t len = 0;
+        const char32_t cp = utf8::decode(v, static_cast<size_t>(end - v), len);
+        if (cp == cp932::kNone) return false;
+        v += len;
+        if (!cp932::encode(cp, out)) out += "&#" + std::to_string(static_cast<unsigned>(cp)) + ";";
+    }
+    out += '\0';
+    return true;
+}
+
+// The list's text (UTF-8 or Shift-JIS, ending in a line feed) split in
+// place, and the values kept copied into `list`, in Shift-JIS; why it is
+// not the list, or "".
+std::string split_list(std::string& text, size_t from, bool utf8, ExtendedList& list) {
     if (text.size() > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
     char* s = &text[0];
     const size_t n = text.size();
     std::vector<uint32_t> starts;
-    size_t i = split_line(s, n, 0, starts);
+    size_t i = split_line(s, n, from, starts);
     std::vector<std::string> header;
-    for (uint32_t at : starts) header.emplace_back(s + at);
+    for (uint32_t at : starts) {
+        header.emplace_back();
+        if (!append_value(header.back(), s + at, strlen(s + at), utf8)) return "invalid UTF-8 in line 1";
+        header.back().pop_back();
+    }
     auto column = [&](const char* label) {
         const auto c = std::find(header.begin(), header.end(), cp932_of(label));
         return c == header.end() ? -1 : static_cast<int>(c - header.begin());
@@ -130,6 +159,8 @@ std::string split_list(ExtendedList& list) {
         if (columns[f] < 0) return "its first line lacks labels of the extended list";
         list.labels.push_back(extended_label(f));
     }
+    list.text.clear();
+    list.text.reserve(n / 3);
     list.value.clear();
     list.rows_by_id.clear();
     list.lines = 1;
@@ -138,14 +169,27 @@ std::string split_list(ExtendedList& list) {
         ++list.lines;
         if (starts.size() == 1 && !s[starts[0]]) continue;  // an empty line
         const int32_t row = list.rows();
-        for (int f = 0; f < kExtendedFields; ++f)
-            list.value.push_back(static_cast<size_t>(columns[f]) < starts.size() ? starts[columns[f]]
-                                                                                 : ExtendedList::kMissing);
+        for (int f = 0; f < kExtendedFields; ++f) {
+            if (static_cast<size_t>(columns[f]) >= starts.size()) {
+                list.value.push_back(ExtendedList::kMissing);
+                continue;
+            }
+            list.value.push_back(static_cast<uint32_t>(list.text.size()));
+            const char* v = s + starts[columns[f]];
+            if (!append_value(list.text, v, strlen(v), utf8))
+                return "invalid UTF-8 in line " + std::to_string(list.lines);
+        }
+        if (list.text.size() > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
         auto id = [&](int c) { return static_cast<size_t>(c) < starts.size() ? id_number(s + starts[c]) : UINT32_MAX; };
         list.rows_by_id.emplace_back(id(work_column) << 32 | id(person_column), row);
     }
-    std::stable_sort(list.rows_by_id.begin(), list.rows_by_id.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto by_key = [](const std::pair<uint64_t, int32_t>& a, const std::pair<uint64_t, int32_t>& b) {
+        return a.first < b.first;
+    };
+    list.rows_by_person.clear();
+    for (const auto& e : list.rows_by_id) list.rows_by_person.emplace_back(e.first & UINT32_MAX, e.second);
+    std::stable_sort(list.rows_by_id.begin(), list.rows_by_id.end(), by_key);
+    std::stable_sort(list.rows_by_person.begin(), list.rows_by_person.end(), by_key);
     return "";
 }
 
@@ -153,12 +197,19 @@ std::string split_list(ExtendedList& list) {
 
 std::string extended_label(int field) { return cp932_of(kFieldLabels[field]); }
 
-int32_t ExtendedList::find(const char* work_id, const char* person_id) const {
-    const uint64_t key = id_number(work_id) << 32 | id_number(person_id);
-    const auto at = std::lower_bound(rows_by_id.begin(), rows_by_id.end(), key,
+namespace {
+int32_t row_of(const std::vector<std::pair<uint64_t, int32_t>>& rows, uint64_t key) {
+    const auto at = std::lower_bound(rows.begin(), rows.end(), key,
                                      [](const std::pair<uint64_t, int32_t>& e, uint64_t k) { return e.first < k; });
-    return at != rows_by_id.end() && at->first == key ? at->second : -1;
+    return at != rows.end() && at->first == key ? at->second : -1;
 }
+}  // namespace
+
+int32_t ExtendedList::find(const char* work_id, const char* person_id) const {
+    return row_of(rows_by_id, id_number(work_id) << 32 | id_number(person_id));
+}
+
+int32_t ExtendedList::find_person(const char* person_id) const { return row_of(rows_by_person, id_number(person_id)); }
 
 std::string read_extended(std::string& bytes, ExtendedList& list, Edition& edition, WholeInflater whole) {
     edition = Edition{};
@@ -179,15 +230,9 @@ std::string read_extended(std::string& bytes, ExtendedList& list, Edition& editi
     // UTF-8 as the library ships it, with or without its mark; else the
     // program's own Shift-JIS.
     const bool bom = starts_with(text, kBom);
-    if (bom || starts_with(text, kWorkIdLabel) || starts_with(text, kPersonIdLabel)) {
-        const size_t skip = bom ? 3 : 0;
-        const std::string problem = utf8_catalogue_to_cp932(text.data() + skip, text.size() - skip, list.text);
-        if (!problem.empty()) return problem;
-        edition.utf8 = true;
-    } else {
-        list.text.swap(text);
-    }
-    const std::string problem = split_list(list);
+    edition.utf8 = bom || starts_with(text, kWorkIdLabel) || starts_with(text, kPersonIdLabel);
+    if (text.empty() || text.back() != '\n') text += '\n';
+    const std::string problem = split_list(text, bom ? 3 : 0, edition.utf8, list);
     if (!problem.empty()) list = ExtendedList{};
     return problem;
 }

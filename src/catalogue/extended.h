@@ -49,7 +49,8 @@ struct ExtendedList {
     std::vector<uint32_t> value;
     // (work ID << 32 | person ID, row), sorted; the first row of a pair wins.
     std::vector<std::pair<uint64_t, int32_t>> rows_by_id;
-    long lines = 0;  // the lines the text gave, the label line among them
+    std::vector<std::pair<uint64_t, int32_t>> rows_by_person;  // (person ID, row), sorted likewise
+    long lines = 0;                                            // the lines the text gave, the label line among them
 
     int32_t rows() const { return static_cast<int32_t>(value.size() / kExtendedFields); }
     const char* field(int32_t row, int f) const {
@@ -59,6 +60,8 @@ struct ExtendedList {
     // The row of a work and a person, as the catalogue writes their IDs
     // ("000879"), or -1.
     int32_t find(const char* work_id, const char* person_id) const;
+    // The first row of a person, whatever the work, or -1.
+    int32_t find_person(const char* person_id) const;
 };
 
 // Makes `bytes`, a whole file (the ZIP archive or the CSV bare, UTF-8 with

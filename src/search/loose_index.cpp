@@ -1,9 +1,11 @@
 #include "search/loose_index.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
+#include <unordered_map>
 
 #include "catalogue/extended.h"
 #include "platform/platform.h"
@@ -79,46 +81,77 @@ int32_t FoldedValues::next(const std::string& needle, int32_t from, uint32_t slo
     return records;
 }
 
+void FoldedValues::add(const std::string& folded) {
+    start_.push_back(static_cast<uint32_t>(text_.size()));
+    text_ += folded;
+    text_ += '\n';
+    if (text_.size() > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
+}
+
+void FoldedValues::end() { start_.push_back(static_cast<uint32_t>(text_.size())); }
+
 namespace {
 
 // A family name and a given name folded as a name column's value is: in
 // both orders.
-std::string folded_name(const char* family, const char* given) {
-    std::string name = family ? family : "";
-    if (given && *given) name += std::string(" ") + given;
-    std::string out;
+void fold_name(std::string& out, std::string& name, const char* family, const char* given) {
+    name = family ? family : "";
+    if (given && *given) (name += ' ') += given;
+    out.clear();
     Folder folder(out);
     fold_value(folder, name.data(), name.size(), kAuthorColumn);
-    folder.finish();
-    return out;
 }
 
-std::string folded(const char* value) { return value ? fold_cp932(value, strlen(value)) : std::string(); }
+void fold(std::string& out, const char* value) {
+    out.clear();
+    if (value) {
+        Folder folder(out);
+        fold_cp932(folder, value, strlen(value));
+    }
+}
 
 }  // namespace
 
-FoldedReadings::FoldedReadings(const RecordTable& table, const ExtendedList& extended) : FoldedValues(kReadingSlots) {
-    start_.reserve(static_cast<size_t>(table.n_num) * kReadingSlots + 1);
-    std::string slot[kReadingSlots];
+FoldedReadings::FoldedReadings(const RecordTable& table, const ExtendedList& extended) {
+    std::unordered_map<int32_t, int32_t> person_of_row;  // a person's first row, and the person
+    person_of_.assign(static_cast<size_t>(table.n_num), -1);
+    std::string reading, subtitle, name, scratch;
+    const std::string none;
     for (int32_t l = 0; l < table.n_num; ++l) {
         const data* rec = table.data0[l];
         const int32_t row = l ? extended.find(rec->str[kWorkIdColumn], rec->str[kPersonIdColumn]) : -1;
-        for (std::string& s : slot) s.clear();
         if (row >= 0) {
-            slot[kWorkReadingSlot] = folded(extended.field(row, kWorkReadingField));
-            slot[kSubtitleReadingSlot] = folded(extended.field(row, kSubtitleReadingField));
-            slot[kPersonReadingSlot] =
-                folded_name(extended.field(row, kFamilyReadingField), extended.field(row, kGivenReadingField));
-            for (int k = 0; k < 3; ++k) slot[kWorkSoundSlot + k] = without_long_vowels(slot[kWorkReadingSlot + k]);
-            slot[kRomajiSlot] =
-                folded_name(extended.field(row, kFamilyRomajiField), extended.field(row, kGivenRomajiField));
+            fold(reading, extended.field(row, kWorkReadingField));
+            fold(subtitle, extended.field(row, kSubtitleReadingField));
+            works_.add(reading);
+            works_.add(subtitle);
+            works_.add(without_long_vowels(reading));
+            works_.add(without_long_vowels(subtitle));
+        } else {
+            for (int k = 0; k < kWorkSlots; ++k) works_.add(none);
         }
-        for (const std::string& s : slot) {
-            start_.push_back(static_cast<uint32_t>(text_.size()));
-            text_ += s;
-            text_ += '\n';
-        }
-        if (text_.size() > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
+        const int32_t first = l ? extended.find_person(rec->str[kPersonIdColumn]) : -1;
+        if (first < 0) continue;
+        const auto known = person_of_row.emplace(first, static_cast<int32_t>(person_of_row.size()));
+        person_of_[l] = known.first->second;
+        if (!known.second) continue;
+        fold_name(reading, scratch, extended.field(first, kFamilyReadingField),
+                  extended.field(first, kGivenReadingField));
+        people_.add(reading);
+        people_.add(without_long_vowels(reading));
+        fold_name(name, scratch, extended.field(first, kFamilyRomajiField), extended.field(first, kGivenRomajiField));
+        people_.add(name);
     }
-    start_.push_back(static_cast<uint32_t>(text_.size()));
+    works_.end();
+    people_.end();
+    people_count_ = static_cast<int32_t>(person_of_row.size());
+}
+
+std::vector<int32_t> FoldedReadings::person_records(const std::string& needle, uint32_t slots) const {
+    std::vector<bool> holds(static_cast<size_t>(people_count_));
+    for (int32_t p = 0; (p = people_.next(needle, p, slots)) < people_count_; ++p) holds[static_cast<size_t>(p)] = true;
+    std::vector<int32_t> records;
+    for (size_t l = 0; l < person_of_.size(); ++l)
+        if (person_of_[l] >= 0 && holds[static_cast<size_t>(person_of_[l])]) records.push_back(static_cast<int32_t>(l));
+    return records;
 }

@@ -28,6 +28,7 @@ struct ExtendedList;
 // being slot v % stride of record v / stride.
 class FoldedValues {
 public:
+    explicit FoldedValues(int stride) : stride_(stride) {}
     const std::string& text() const { return text_; }
     // Value v starts at value_start(v); value_start(records * stride) is the end.
     size_t value_start(size_t v) const { return start_[v]; }
@@ -37,9 +38,11 @@ public:
     // The first record from `from` on that holds `needle` in a value of
     // one of the slots (bit s: slot s), or the number of records.
     int32_t next(const std::string& needle, int32_t from, uint32_t slots) const;
+    // Appends the next value, folded; end() after the last.
+    void add(const std::string& folded);
+    void end();
 
 protected:
-    explicit FoldedValues(int stride) : stride_(stride) {}
     std::string text_;
     std::vector<uint32_t> start_;
     int stride_;
@@ -52,21 +55,34 @@ public:
     explicit FoldedCatalogue(const RecordTable& table);
 };
 
-// What the companion holds for each record, folded, in the slots below;
-// records without a row of their own have them empty.
-enum ReadingSlot : int {
+// What the companion holds for each record, folded: its work's readings
+// for each record, its person's once for each person.  Records without a
+// row have none.
+enum WorkSlot : int {
     kWorkReadingSlot,      // 作品名読み
     kSubtitleReadingSlot,  // 副題読み
-    kPersonReadingSlot,    // 姓読み and 名読み, in both orders
-    // The same three without long vowels (romaji.h), for keywords in romaji.
+    // The same two without long vowels (romaji.h), for keywords in romaji.
     kWorkSoundSlot,
     kSubtitleSoundSlot,
-    kPersonSoundSlot,
-    kRomajiSlot,  // 姓ローマ字 and 名ローマ字, in both orders
-    kReadingSlots
+    kWorkSlots
+};
+enum PersonSlot : int {
+    kPersonReadingSlot,  // 姓読み and 名読み, in both orders
+    kPersonSoundSlot,    // the same without long vowels
+    kRomajiSlot,         // 姓ローマ字 and 名ローマ字, in both orders
+    kPersonSlots
 };
 
-class FoldedReadings : public FoldedValues {
+class FoldedReadings {
 public:
     FoldedReadings(const RecordTable& table, const ExtendedList& extended);
+    const FoldedValues& works() const { return works_; }
+    // The records, in order, whose person holds `needle` in one of the slots.
+    std::vector<int32_t> person_records(const std::string& needle, uint32_t slots) const;
+
+private:
+    FoldedValues works_{kWorkSlots};
+    FoldedValues people_{kPersonSlots};
+    std::vector<int32_t> person_of_;  // each record's person in people_, or -1
+    int32_t people_count_ = 0;
 };

@@ -1,7 +1,9 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
 
 #include "platform/platform.h"
 #include "search/gallop.h"
@@ -93,7 +95,14 @@ struct Needles {
     std::vector<std::string> sounds;  // the romaji keywords read as kana; "" for the others
     const FoldedCatalogue* catalogue = nullptr;
     const FoldedReadings* readings = nullptr;
-    uint32_t reading_slots = 0, sound_slots = 0;
+    uint32_t work_slots = 0, sound_slots = 0;
+    // For each keyword, the record last found in the catalogue, in the
+    // works' readings and in their sounds: a place is looked in again only
+    // once the search has passed it, so that a place with no more hits is
+    // not scanned to its end again for each hit in another.
+    mutable std::vector<std::array<int32_t, 3>> found;
+    // For each keyword, the records of the people whose readings or romaji hold it.
+    std::vector<std::vector<int32_t>> people;
 
     Needles(const SearchIndex& index, const Query& q) : table(index.table()), query(q) {
         if (!query.loose) return;
@@ -101,15 +110,26 @@ struct Needles {
         if (folded.empty())
             for (const std::string& k : query.keywords) folded.push_back(fold_cp932(k.data(), k.size()));
         catalogue = &index.folded();
-        if (!(query.columns >> kReadingBit & 1) && !(query.columns >> kRomajiBit & 1)) return;
+        const bool reading = query.columns >> kReadingBit & 1, romaji = query.columns >> kRomajiBit & 1;
+        if (!reading && !romaji) return;
         readings = index.readings();
         if (!readings) return;
-        if (query.columns >> kReadingBit & 1) {
-            reading_slots = 1u << kWorkReadingSlot | 1u << kSubtitleReadingSlot | 1u << kPersonReadingSlot;
-            sound_slots = 1u << kWorkSoundSlot | 1u << kSubtitleSoundSlot | 1u << kPersonSoundSlot;
+        if (reading) {
+            work_slots = 1u << kWorkReadingSlot | 1u << kSubtitleReadingSlot;
+            sound_slots = 1u << kWorkSoundSlot | 1u << kSubtitleSoundSlot;
         }
-        if (query.columns >> kRomajiBit & 1) reading_slots |= 1u << kRomajiSlot;
-        for (const std::string& k : folded) sounds.push_back(sound_slots ? without_long_vowels(romaji_to_kana(k)) : "");
+        const uint32_t person_slots = (reading ? 1u << kPersonReadingSlot : 0) | (romaji ? 1u << kRomajiSlot : 0);
+        found.assign(folded.size(), {-1, -1, -1});
+        for (const std::string& k : folded) {
+            sounds.push_back(reading ? without_long_vowels(romaji_to_kana(k)) : "");
+            people.push_back(readings->person_records(k, person_slots));
+            if (sounds.back().empty()) continue;
+            std::vector<int32_t> more = readings->person_records(sounds.back(), 1u << kPersonSoundSlot);
+            std::vector<int32_t> both;
+            std::merge(people.back().begin(), people.back().end(), more.begin(), more.end(), std::back_inserter(both));
+            both.erase(std::unique(both.begin(), both.end()), both.end());
+            people.back().swap(both);
+        }
     }
     size_t size() const { return query.loose ? folded.size() : query.keywords.size(); }
 
@@ -139,12 +159,15 @@ struct Needles {
     }
 
     int32_t next_folded(size_t k, int32_t from) const {
-        int32_t next =
-            query.columns & kCatalogueColumns ? catalogue->next(folded[k], from, query.columns) : table.n_num;
-        if (!readings || next == from) return next;
-        if (reading_slots) next = std::min(next, readings->next(folded[k], from, reading_slots));
-        if (!sounds[k].empty() && next > from) next = std::min(next, readings->next(sounds[k], from, sound_slots));
-        return next;
+        const bool in_catalogue = query.columns & kCatalogueColumns;
+        if (!readings) return in_catalogue ? catalogue->next(folded[k], from, query.columns) : table.n_num;
+        std::array<int32_t, 3>& last = found[k];
+        if (last[0] < from) last[0] = in_catalogue ? catalogue->next(folded[k], from, query.columns) : table.n_num;
+        if (last[1] < from) last[1] = work_slots ? readings->works().next(folded[k], from, work_slots) : table.n_num;
+        if (last[2] < from)
+            last[2] = sounds[k].empty() ? table.n_num : readings->works().next(sounds[k], from, sound_slots);
+        const auto person = std::lower_bound(people[k].begin(), people[k].end(), from);
+        return std::min({last[0], last[1], last[2], person == people[k].end() ? table.n_num : *person});
     }
 
     // Where the keywords occur in column j's value.  Loose, a match covers

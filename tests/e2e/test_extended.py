@@ -252,7 +252,9 @@ class Extended(harness.RunTestCase):
             pairs = {(r["作品ID"].encode(), r["人物ID"].encode()) for r in rows if test(r)}
             return records(lambda r: (r[WORK], r[PERSON]) in pairs)
         agni = described(lambda r: r["作品名読み"] == "アグニのかみ")
-        akutagawa = described(lambda r: (r["姓ローマ字"], r["名ローマ字"]) == ("Akutagawa", "Ryunosuke"))
+        # A person's readings stand for all of that person's records.
+        people = {r["人物ID"].encode() for r in rows if (r["姓ローマ字"], r["名ローマ字"]) == ("Akutagawa", "Ryunosuke")}
+        akutagawa = records(lambda r: r[PERSON] in people)
         self.assertEqual(len(agni), 2)
         self.check_queries(["--extended=" + excerpt], [
             ("あぐにのかみ", agni), ("アグニノカミ", agni), ("aguninokami", agni), ("agunino-kami", agni),
