@@ -58,12 +58,13 @@ size_t split_line(char* s, size_t n, size_t i, std::vector<uint32_t>& starts) {
         size_t w;
         const size_t start = i < n && s[i] == '"' ? i + 1 : i;
         if (start != i) {
-            // Quoted: may hold commas, line feeds and doubled quotes.
+            // Quoted: may hold commas, line feeds and doubled quotes, the
+            // last moved over to make them single.
             i = w = start;
             for (;;) {
                 const char* q = static_cast<const char*>(memchr(s + i, '"', n - i));
                 const size_t at = q ? static_cast<size_t>(q - s) : n - 1;
-                memmove(s + w, s + i, at - i);
+                if (w != i) memmove(s + w, s + i, at - i);
                 w += at - i;
                 i = at;
                 if (!q) break;
@@ -110,10 +111,10 @@ bool append_value(std::string& out, const char* v, size_t n, bool utf8) {
         return true;
     }
     for (const char* end = v + n; v < end;) {
-        if (static_cast<unsigned char>(*v) < 0x80) {
-            out += *v++;
-            continue;
-        }
+        const char* run = v;
+        while (v < end && static_cast<unsigned char>(*v) < 0x80) ++v;
+        out.append(run, static_cast<size_t>(v - run));
+        if (v == end) break;
         size_t len = 0;
         const char32_t cp = utf8::decode(v, static_cast<size_t>(end - v), len);
         if (cp == cp932::kNone) return false;
