@@ -161,17 +161,18 @@ TEST(Extended, EveryForm) {
         EXPECT_EQ(list.lines, 5);
         const int32_t r = list.find("000127", "000879");
         ASSERT_EQ(r, 0);
-        EXPECT_STREQ(list.field(r, kWorkReadingField), sj("らしょうもん").c_str());
-        EXPECT_STREQ(list.field(r, kFirstPublishedField), sj("「初出」, 1915").c_str());
+        EXPECT_STREQ(list.field(r, kWorkReadingField), "らしょうもん");
+        EXPECT_STREQ(list.field(r, kFirstPublishedField), "「初出」, 1915");
         EXPECT_STREQ(list.field(r, kGivenRomajiField), "Ryunosuke");
         EXPECT_STREQ(list.field(r, kTextUrlField), "https://example.org/000127.zip");
         EXPECT_STREQ(list.field(r, kXhtmlUrlField), "");
         const int32_t short_row = list.find("752", "148");
         ASSERT_EQ(short_row, 1);
         EXPECT_EQ(list.field(short_row, kTextUrlField), nullptr);
-        EXPECT_STREQ(list.field(short_row, kGivenReadingField), sj("そうせき").c_str());
+        EXPECT_STREQ(list.field(short_row, kGivenReadingField), "そうせき");
         EXPECT_STREQ(list.field(r, kOriginalTitleField), "\"Quoted\" original");
-        EXPECT_STREQ(list.field(list.find("000999", "000879"), kSubtitleReadingField), sj("ふくだい").c_str());
+        EXPECT_STREQ(list.field(list.find("000999", "000879"), kSubtitleReadingField), "ふくだい");
+        EXPECT_EQ(list.find_person("148"), 1);
         EXPECT_EQ(list.find("000127", "000148"), -1);
         EXPECT_EQ(list.find("x", "000879"), -1);
         EXPECT_EQ(list.labels[kCardUrlField], sj("図書カードURL"));
@@ -203,7 +204,6 @@ TEST(Extended, NotTheList) {
         {"人物ID,著者名,作品ID,作品名,仮名遣い種別,翻訳者名等,入力者名,校正者名,状態,状態の開始日,底本名,出版社名,"
          "入力に使用した版,校正に使用した版\r\n",
          "this is the person/work list; --extended takes the extended list list_person_all_extended_utf8.zip"},
-        {"\xEF\xBB\xBF" + std::string(kHeader) + "\r\n\"1\",\"x\",\"\xFF\"\r\n", "invalid UTF-8 in line 2"},
         {"PK\3\4 cut", nullptr},
     };
     for (const Bad& c : cases) {

@@ -50,8 +50,8 @@ bool starts_with(const std::string& s, const std::string& prefix) { return s.com
 
 // Splits the CSV line at s[i] in place: each field's start goes to
 // `starts`, the field NUL-terminated where its separator stood (a quoted
-// one unquoted, its doubled quotes made single).  The text ends in a line
-// feed.  Returns where the next line starts.
+// one unquoted, its doubled quotes made single).  The text, s[0, n), ends
+// in a line feed.  Returns where the next line starts.
 size_t split_line(char* s, size_t n, size_t i, std::vector<uint32_t>& starts) {
     starts.clear();
     for (;;) {
@@ -62,12 +62,15 @@ size_t split_line(char* s, size_t n, size_t i, std::vector<uint32_t>& starts) {
             // last moved over to make them single.
             i = w = start;
             for (;;) {
-                const char* q = static_cast<const char*>(memchr(s + i, '"', n - i));
-                const size_t at = q ? static_cast<size_t>(q - s) : n - 1;
+                // Values are short: a plain loop rather than memchr's call.
+                size_t at = i;
+                while (at < n && s[at] != '"') ++at;
+                const bool closed = at < n;
+                if (!closed) at = n - 1;
                 if (w != i) memmove(s + w, s + i, at - i);
                 w += at - i;
                 i = at;
-                if (!q) break;
+                if (!closed) break;
                 if (s[i + 1] == '"') {
                     s[w++] = '"';
                     i += 2;
@@ -101,53 +104,36 @@ uint64_t id_number(const char* id) {
     return n;
 }
 
-// Appends the value [v, v + n) to `out` in Shift-JIS, NUL-terminated:
-// from UTF-8 (a character Shift-JIS lacks as "&#N;", as the library's own
-// Shift-JIS lists have it), or as it is.  False when it is not UTF-8.
-bool append_value(std::string& out, const char* v, size_t n, bool utf8) {
-    if (!utf8) {
-        out.append(v, n);
-        out += '\0';
-        return true;
+// A Shift-JIS list in UTF-8, as the library's own list comes.
+std::string utf8_of_cp932(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    for (size_t i = 0, len; i < text.size(); i += len) {
+        const char32_t cp = cp932::decode(text.data() + i, text.size() - i, len);
+        utf8::encode(cp, out);
     }
-    for (const char* end = v + n; v < end;) {
-        const char* run = v;
-        while (v < end && static_cast<unsigned char>(*v) < 0x80) ++v;
-        out.append(run, static_cast<size_t>(v - run));
-        if (v == end) break;
-        size_t len = 0;
-        const char32_t cp = utf8::decode(v, static_cast<size_t>(end - v), len);
-        if (cp == cp932::kNone) return false;
-        v += len;
-        if (!cp932::encode(cp, out)) out += "&#" + std::to_string(static_cast<unsigned>(cp)) + ";";
-    }
-    out += '\0';
-    return true;
+    return out;
 }
 
-// The list's text (UTF-8 or Shift-JIS, ending in a line feed) split in
-// place, and the values kept copied into `list`, in Shift-JIS; why it is
-// not the list, or "".
-std::string split_list(std::string& text, size_t from, bool utf8, ExtendedList& list) {
+// The list's UTF-8 text, ending in a line feed, split in place into
+// `list`, from byte `from`; why it is not the list, or "".
+std::string split_list(ExtendedList& list, size_t from) {
+    std::string& text = list.text;
     if (text.size() > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
     char* s = &text[0];
     const size_t n = text.size();
     std::vector<uint32_t> starts;
     size_t i = split_line(s, n, from, starts);
     std::vector<std::string> header;
-    for (uint32_t at : starts) {
-        header.emplace_back();
-        if (!append_value(header.back(), s + at, strlen(s + at), utf8)) return "invalid UTF-8 in line 1";
-        header.back().pop_back();
-    }
+    for (uint32_t at : starts) header.emplace_back(s + at);
     auto column = [&](const char* label) {
-        const auto c = std::find(header.begin(), header.end(), cp932_of(label));
+        const auto c = std::find(header.begin(), header.end(), label);
         return c == header.end() ? -1 : static_cast<int>(c - header.begin());
     };
     const int work_column = column(kWorkIdLabel);
     const int person_column = column(kPersonIdLabel);
-    if (header.empty() || header[0] != cp932_of(kWorkIdLabel)) {
-        if (header.size() == 14 && header[0] == cp932_of(kPersonIdLabel))
+    if (header.empty() || header[0] != kWorkIdLabel) {
+        if (header.size() == 14 && header[0] == kPersonIdLabel)
             return "this is the person/work list; --extended takes the extended list "
                    "list_person_all_extended_utf8.zip";
         return "its first line is not the labels of the extended list";
@@ -160,8 +146,6 @@ std::string split_list(std::string& text, size_t from, bool utf8, ExtendedList& 
         if (columns[f] < 0) return "its first line lacks labels of the extended list";
         list.labels.push_back(extended_label(f));
     }
-    list.text.clear();
-    list.text.reserve(n / 3);
     list.value.clear();
     list.rows_by_id.clear();
     list.lines = 1;
@@ -170,17 +154,9 @@ std::string split_list(std::string& text, size_t from, bool utf8, ExtendedList& 
         ++list.lines;
         if (starts.size() == 1 && !s[starts[0]]) continue;  // an empty line
         const int32_t row = list.rows();
-        for (int f = 0; f < kExtendedFields; ++f) {
-            if (static_cast<size_t>(columns[f]) >= starts.size()) {
-                list.value.push_back(ExtendedList::kMissing);
-                continue;
-            }
-            list.value.push_back(static_cast<uint32_t>(list.text.size()));
-            const char* v = s + starts[columns[f]];
-            if (!append_value(list.text, v, strlen(v), utf8))
-                return "invalid UTF-8 in line " + std::to_string(list.lines);
-        }
-        if (list.text.size() > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
+        for (int f = 0; f < kExtendedFields; ++f)
+            list.value.push_back(static_cast<size_t>(columns[f]) < starts.size() ? starts[columns[f]]
+                                                                                 : ExtendedList::kMissing);
         auto id = [&](int c) { return static_cast<size_t>(c) < starts.size() ? id_number(s + starts[c]) : UINT32_MAX; };
         list.rows_by_id.emplace_back(id(work_column) << 32 | id(person_column), row);
     }
@@ -228,12 +204,16 @@ std::string read_extended(std::string& bytes, ExtendedList& list, Edition& editi
         edition.crc = crc32_update(0, bytes.data(), bytes.size());
         text.swap(bytes);
     }
-    // UTF-8 as the library ships it, with or without its mark; else the
-    // program's own Shift-JIS.
+    // UTF-8 as the library ships it, with or without its mark, kept as it
+    // is (values are converted where they are used); Shift-JIS made UTF-8.
     const bool bom = starts_with(text, kBom);
     edition.utf8 = bom || starts_with(text, kWorkIdLabel) || starts_with(text, kPersonIdLabel);
-    if (text.empty() || text.back() != '\n') text += '\n';
-    const std::string problem = split_list(text, bom ? 3 : 0, edition.utf8, list);
+    if (edition.utf8)
+        list.text.swap(text);
+    else
+        list.text = utf8_of_cp932(text);
+    if (list.text.back() != '\n') list.text += '\n';
+    const std::string problem = split_list(list, bom ? 3 : 0);
     if (!problem.empty()) list = ExtendedList{};
     return problem;
 }

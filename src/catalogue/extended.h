@@ -37,14 +37,15 @@ enum ExtendedField : int {
 // The label of a field, in Shift-JIS, as the list's first line has it.
 std::string extended_label(int field);
 
-// The list as plain data: its text in the program's Shift-JIS, the values
-// split in place.
+// The list as plain data: its text in UTF-8, the values split in place
+// (converted where they are used: the list is much larger than the few
+// values a run shows).  Bytes that are not UTF-8 read as U+FFFD.
 struct ExtendedList {
     std::string text;
     // The labels of the fields, Shift-JIS, as the list's first line has them.
     std::vector<std::string> labels;
     // Field f of row r starts at text[value[r * kExtendedFields + f]],
-    // NUL-terminated; kMissing where the row is too short to hold it.
+    // NUL-terminated UTF-8; kMissing where the row is too short to hold it.
     static constexpr uint32_t kMissing = UINT32_MAX;
     std::vector<uint32_t> value;
     // (work ID << 32 | person ID, row), sorted; the first row of a pair wins.

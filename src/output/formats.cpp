@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "catalogue/catalogue_file.h"
 #include "text/cp932.h"
 
 namespace {
@@ -123,10 +124,19 @@ void append_json_companion(std::string& out, const ExtendedList& list, const dat
         out += ',';
         append_json_string(out, list.labels[f]);
         out += ':';
-        if (const char* v = row < 0 ? nullptr : list.field(row, f))
-            append_json_string(out, v, strlen(v));
-        else
+        const char* v = row < 0 ? nullptr : list.field(row, f);
+        if (!v) {
             out += "null";
+            continue;
+        }
+        // The companion's values are UTF-8.
+        out += '"';
+        for (const char* const end = v + strlen(v); v < end;) {
+            size_t len;
+            append_json_code_point(out, utf8::decode(v, static_cast<size_t>(end - v), len));
+            v += len;
+        }
+        out += '"';
     }
 }
 
@@ -166,9 +176,14 @@ void append_record_fields(std::string& out, Separated how, const std::string& fi
     }
     if (!list) return;
     const int32_t row = row_of(*list, rec);
+    std::string cp932;
     for (int f = 0; f < kExtendedFields; ++f) {
         out += separator;
-        if (const char* v = row < 0 ? nullptr : list->field(row, f)) append_field(out, how, v, strlen(v));
+        const char* v = row < 0 ? nullptr : list->field(row, f);
+        if (!v) continue;
+        // The companion's values are UTF-8: as the library's Shift-JIS lists have them.
+        utf8_catalogue_to_cp932(v, strlen(v), cp932);
+        append_field(out, how, cp932);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "catalogue/extended.h"
 #include "platform/platform.h"
 #include "search/gallop.h"
+#include "text/cp932.h"
 #include "text/fold.h"
 #include "text/romaji.h"
 
@@ -94,35 +95,58 @@ namespace {
 
 // A family name and a given name folded as a name column's value is: in
 // both orders.
-void fold_name(std::string& out, std::string& name, const char* family, const char* given) {
-    name = family ? family : "";
-    if (given && *given) (name += ' ') += given;
-    out.clear();
-    Folder folder(out);
-    fold_value(folder, name.data(), name.size(), kAuthorColumn);
-}
-
-void fold(std::string& out, const char* value) {
-    out.clear();
-    if (value) {
+// The companion's values are UTF-8, and mostly kana and Latin letters,
+// which CP932 holds: folded through CP932, the folder's fast way, in
+// buffers kept from value to value.
+class ReadingFolder {
+public:
+    // `value` folded into `out`; a name, family then given, also in the
+    // other order after a line feed, as a name column's value is.
+    void fold(std::string& out, const char* value, const char* given = nullptr) {
+        cp932_.clear();
+        append(value);
+        const size_t family = cp932_.size();
+        append(given);
+        out.clear();
         Folder folder(out);
-        fold_cp932(folder, value, strlen(value));
+        fold_cp932(folder, cp932_.data(), cp932_.size());
+        if (cp932_.size() == family || !family) return;
+        folder.separate();
+        fold_cp932(folder, cp932_.data() + family, cp932_.size() - family);
+        folder.cut();
+        fold_cp932(folder, cp932_.data(), family);
     }
-}
+
+private:
+    void append(const char* v) {
+        for (; v && *v;) {
+            if (static_cast<unsigned char>(*v) < 0x80) {
+                cp932_ += *v++;
+                continue;
+            }
+            size_t len = 0;
+            const char32_t cp = utf8::decode(v, strnlen(v, 4), len);
+            v += len;
+            if (!cp932::encode(cp, cp932_)) cp932_ += "&#" + std::to_string(static_cast<unsigned>(cp)) + ";";
+        }
+    }
+    std::string cp932_;
+};
 
 }  // namespace
 
 FoldedReadings::FoldedReadings(const RecordTable& table, const ExtendedList& extended) {
     std::unordered_map<int32_t, int32_t> person_of_row;  // a person's first row, and the person
     person_of_.assign(static_cast<size_t>(table.n_num), -1);
-    std::string reading, subtitle, name, scratch;
+    std::string reading, subtitle, name;
+    ReadingFolder folder;
     const std::string none;
     for (int32_t l = 0; l < table.n_num; ++l) {
         const data* rec = table.data0[l];
         const int32_t row = l ? extended.find(rec->str[kWorkIdColumn], rec->str[kPersonIdColumn]) : -1;
         if (row >= 0) {
-            fold(reading, extended.field(row, kWorkReadingField));
-            fold(subtitle, extended.field(row, kSubtitleReadingField));
+            folder.fold(reading, extended.field(row, kWorkReadingField));
+            folder.fold(subtitle, extended.field(row, kSubtitleReadingField));
             works_.add(reading);
             works_.add(subtitle);
             works_.add(without_long_vowels(reading));
@@ -135,11 +159,10 @@ FoldedReadings::FoldedReadings(const RecordTable& table, const ExtendedList& ext
         const auto known = person_of_row.emplace(first, static_cast<int32_t>(person_of_row.size()));
         person_of_[l] = known.first->second;
         if (!known.second) continue;
-        fold_name(reading, scratch, extended.field(first, kFamilyReadingField),
-                  extended.field(first, kGivenReadingField));
+        folder.fold(reading, extended.field(first, kFamilyReadingField), extended.field(first, kGivenReadingField));
         people_.add(reading);
         people_.add(without_long_vowels(reading));
-        fold_name(name, scratch, extended.field(first, kFamilyRomajiField), extended.field(first, kGivenRomajiField));
+        folder.fold(name, extended.field(first, kFamilyRomajiField), extended.field(first, kGivenRomajiField));
         people_.add(name);
     }
     works_.end();
