@@ -20,6 +20,7 @@ sys.path[:0] = [os.path.join(HERE, "..", "tests", "faults"), os.path.join(HERE, 
                 os.path.join(HERE, "..", "tests", "catalogue")]
 
 import archives  # noqa: E402
+import extended_fixture  # noqa: E402
 import test_catalogue_files  # noqa: E402
 import fixtures  # noqa: E402
 import test_keywords  # noqa: E402
@@ -41,6 +42,8 @@ def corpora():
     files = [data for _, _, data in test_catalogue_files.GOOD]
     files += [data for _, data, _ in test_catalogue_files.BAD if isinstance(data, bytes)]
     yield "catalogue", [b"\0" + f for f in files] + [b"\1" + f for f in files if not f.startswith(b"PK")]
+    extended = [extended_fixture.text(), b"rashomon", b"natsume-soseki", "rashōmon".encode()]
+    yield "extended", [b"\0" + e for e in extended] + [b"\1" + extended[0]]
 
 
 def main(outdir: str) -> None:

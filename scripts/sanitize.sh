@@ -30,7 +30,7 @@ cmake --build build-fuzz -j "$jobs"
 rm -rf build-fuzz/seeds build-fuzz/findings
 python3 fuzz/seeds.py build-fuzz/seeds
 mkdir -p build-fuzz/findings
-targets=(unpack records search options formats catalogue)
+targets=(unpack records search options formats catalogue extended)
 pids=()
 for target in "${targets[@]}"; do
   corpus=build-fuzz/corpus/$target

@@ -15,12 +15,16 @@ ROWS = [
 ]
 
 
-def main(out):
+def text() -> bytes:
     lines = [",".join(LABELS)]
     for row in ROWS:
         lines.append(",".join('"%s"' % row.get(label, "") for label in LABELS))
+    return ("\ufeff" + "\r\n".join(lines) + "\r\n").encode("utf-8")
+
+
+def main(out):
     with open(out, "wb") as f:
-        f.write(("\ufeff" + "\r\n".join(lines) + "\r\n").encode("utf-8"))
+        f.write(text())
 
 
 if __name__ == "__main__":
