@@ -93,6 +93,10 @@ struct Needles {
     const Query& query;
     std::vector<std::string> folded;
     std::vector<std::string> sounds;  // the romaji keywords read as kana; "" for the others
+    // Whether keyword k is romaji: the works' readings are kana, and the
+    // titles themselves hold what Latin letters a reading has, so such a
+    // keyword is looked for there only as kana.
+    std::vector<bool> latin;
     const FoldedCatalogue* catalogue = nullptr;
     const FoldedReadings* readings = nullptr;
     uint32_t work_slots = 0, sound_slots = 0;
@@ -122,6 +126,7 @@ struct Needles {
         found.assign(folded.size(), {-1, -1, -1});
         for (const std::string& k : folded) {
             sounds.push_back(reading ? without_long_vowels(romaji_to_kana(k)) : "");
+            latin.push_back(!sounds.back().empty());
             people.push_back(readings->person_records(k, person_slots));
             if (sounds.back().empty()) continue;
             std::vector<int32_t> more = readings->person_records(sounds.back(), 1u << kPersonSoundSlot);
@@ -163,7 +168,8 @@ struct Needles {
         if (!readings) return in_catalogue ? catalogue->next(folded[k], from, query.columns) : table.n_num;
         std::array<int32_t, 3>& last = found[k];
         if (last[0] < from) last[0] = in_catalogue ? catalogue->next(folded[k], from, query.columns) : table.n_num;
-        if (last[1] < from) last[1] = work_slots ? readings->works().next(folded[k], from, work_slots) : table.n_num;
+        if (last[1] < from)
+            last[1] = work_slots && !latin[k] ? readings->works().next(folded[k], from, work_slots) : table.n_num;
         if (last[2] < from)
             last[2] = sounds[k].empty() ? table.n_num : readings->works().next(sounds[k], from, sound_slots);
         const auto person = std::lower_bound(people[k].begin(), people[k].end(), from);
