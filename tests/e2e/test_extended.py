@@ -101,6 +101,11 @@ def expected_run(keywords, found):
     return crlf(b"".join(console)), crlf(b"".join(log))
 
 
+def lines(stderr: bytes):
+    """Standard error's lines, whichever line ends the system writes."""
+    return stderr.splitlines()
+
+
 def records(test):
     return [l for l, record in enumerate(RECORDS) if l and test(record)]
 
@@ -184,8 +189,8 @@ class Extended(harness.RunTestCase):
                 self.assertSameBytes(result.stdout, expected_run([args[-1]], [found])[0], "standard output")
         result = self.run_with(["--extended=ext.csv", "--in=reading", "x"])
         self.assertEqual(result.status, 2)
-        self.assertEqual(result.stderr,
-                         b"velmora: --in=reading names readings or romaji, which are matched under --loose only\n")
+        self.assertEqual(lines(result.stderr),
+                         [b"velmora: --in=reading names readings or romaji, which are matched under --loose only"])
 
     def test_json_carries_the_companion(self):
         result = self.run_with(["--extended=ext.csv", "--loose", "--format=json", "rashomon"])
@@ -231,9 +236,9 @@ class Extended(harness.RunTestCase):
                     self.assertEqual(result.status, 1)
                     self.assertEqual(result.stdout, b"")
                     self.assertEqual(result.log, b"kept")
-                    self.assertEqual(result.stderr.count(b"\n"), 1)
+                    self.assertEqual(len(lines(result.stderr)), 1)
                     if why:
-                        self.assertEqual(result.stderr, b"velmora: " + why + b"\n")
+                        self.assertEqual(lines(result.stderr), [b"velmora: " + why])
 
     def test_plain_session_unchanged(self):
         # Without the options nothing of the list is read, and the bytes are
