@@ -71,14 +71,14 @@ Query query(std::vector<std::string> keywords, bool loose = false, uint16_t colu
     return q;
 }
 
-int hits_of(const RecordTable& table, const Query& q) {
+int hits_of(const SearchIndex& index, const Query& q) {
     Tally t;
-    search(table, q, t);
+    search(index, q, t);
     return t.hits;
 }
 
-double search_time(const RecordTable& table, const Query& q) {
-    return median_of([&] { hits_of(table, q); });
+double search_time(const SearchIndex& index, const Query& q) {
+    return median_of([&] { hits_of(index, q); });
 }
 
 bool met_all = true;
@@ -127,10 +127,12 @@ int main() {
 
     // The first loose search's preparation, as a fresh process pays it
     // (the table of what each character folds to included), then again.
-    const double first = seconds_of([&] { FoldedCatalogue folded(table); });
+    // The index keeps what it folds, as a session's does.
+    const SearchIndex index(table);
+    const double first = seconds_of([&] { index.folded(); });
     const double again = median_of([&] { FoldedCatalogue folded(table); });
     printf("catalogue: %d records, %zu bytes of text, %zu bytes folded\n", table.n_num, inflated.size(),
-           FoldedCatalogue(table).text().size());
+           index.folded().text().size());
     printf("start-up loading (unpack and split): first %.3f ms, then %.3f ms (split alone %.3f ms)\n",
            (unpacks[0] + loads[0]) * 1e3, (unpack + load) * 1e3, load * 1e3);
     line("loose preparation, first", first, unpacks[0] + loads[0], 1.5, "the first loading");
@@ -140,9 +142,9 @@ int main() {
     const std::vector<std::string> keywords = {"羅生門", "芥川龍之介",       "新字新仮名",
                                                "公開",   "作品著作権フラグ", "ﾄﾞｽﾄｴﾌｽｷｰ"};
     for (const std::string& k : keywords) {
-        const double plain = search_time(table, query({k}));
-        const double loose = search_time(table, query({k}, true));
-        const std::string name = "loose " + k + " (" + std::to_string(hits_of(table, query({k}, true))) + " hits)";
+        const double plain = search_time(index, query({k}));
+        const double loose = search_time(index, query({k}, true));
+        const std::string name = "loose " + k + " (" + std::to_string(hits_of(index, query({k}, true))) + " hits)";
         line(name.c_str(), loose, plain, 3.0, "the plain search");
     }
 
@@ -161,9 +163,9 @@ int main() {
         {"--loose --all 芥川龍之介 羅生門", query({"芥川龍之介", "羅生門"}, true), "羅生門"},
     };
     for (const Limited& l : limited) {
-        const double rarest = search_time(table, query({l.rarest}));
-        const double t = search_time(table, l.q);
-        const std::string name = std::string(l.name) + " (" + std::to_string(hits_of(table, l.q)) + " hits)";
+        const double rarest = search_time(index, query({l.rarest}));
+        const double t = search_time(index, l.q);
+        const std::string name = std::string(l.name) + " (" + std::to_string(hits_of(index, l.q)) + " hits)";
         line(name.c_str(), t, rarest, l.q.loose ? 3.0 : 1.5, ("the plain search of " + l.rarest).c_str());
     }
     printf("loose targets: %s\n", met_all ? "all met" : "some missed");

@@ -13,7 +13,7 @@ else()
   set(archive_sources whole_inflate_libdeflate.cpp)
 endif()
 list(APPEND archive_sources ziputil.cpp unpack.cpp)
-set(text_sources cp932.cpp fold.cpp romaji.cpp "${VELMORA_CP932_SOURCE}" "${VELMORA_FOLD_SOURCE}")
+set(text_sources cp932.cpp utf8_output.cpp fold.cpp romaji.cpp "${VELMORA_CP932_SOURCE}" "${VELMORA_FOLD_SOURCE}")
 set(catalogue_sources records.cpp columns.cpp edition.cpp catalogue_file.cpp catalogue_source.cpp extended.cpp)
 set(search_sources search.cpp loose_index.cpp)
 set(output_sources output.cpp cconsole.cpp text_reports.cpp formats.cpp)
@@ -68,3 +68,8 @@ set_source_files_properties(src/app/update.cpp PROPERTIES COMPILE_DEFINITIONS
 add_library(velmora_core INTERFACE)
 target_link_libraries(velmora_core INTERFACE velmora_app)
 target_include_directories(velmora_core INTERFACE src)
+
+# The ZIP writer, for the build's archive tool, the tests and the fuzzers:
+# outside the layers, so that the program carries no deflate.
+add_library(velmora_zip_writer STATIC src/archive/zip_writer.cpp)
+target_link_libraries(velmora_zip_writer PUBLIC velmora_core)

@@ -10,7 +10,7 @@
 #include <ctime>
 #include <string>
 
-#include "archive/ziputil.h"
+#include "archive/zip_writer.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/records.h"
 

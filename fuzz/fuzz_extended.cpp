@@ -11,7 +11,7 @@
 #include <ctime>
 #include <string>
 
-#include "archive/ziputil.h"
+#include "archive/zip_writer.h"
 #include "catalogue/extended.h"
 #include "catalogue/records.h"
 #include "search/loose_index.h"

@@ -55,7 +55,20 @@ windows() {
   install cmake make g++ "${libraries[@]}" g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libgtest-dev wine wine64
   locales
   build build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
-  (cd build-win && ctest --output-on-failure -j "$jobs")
+  (cd build-win && ctest --output-on-failure --no-tests=error -j "$jobs")
+}
+
+# The C++ files as the project's .clang-format lays them out, by the
+# clang-format the tests install (another version lays out otherwise).
+format_check() {
+  local unformatted
+  command -v clang-format-14 >/dev/null || { echo "no clang-format-14 to check the layout with" >&2; return 1; }
+  unformatted=$(git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run 2>&1 | { grep -o '^[^:]*:[0-9]*' || true; } | sort -u)
+  if [ -n "$unformatted" ]; then
+    echo "Not formatted by .clang-format (clang-format-14 -i FILE):" >&2
+    echo "$unformatted" >&2
+    return 1
+  fi
 }
 
 # What every build needs: Python and the Unicode data for the generated
@@ -73,10 +86,12 @@ run)
   ;;
 test)
   install cmake g++ make "${libraries[@]}" libgtest-dev python3 valgrind clang-14 libclang-rt-14-dev \
-    groff-base man-db dpkg-dev file openssl
+    clang-format-14 groff-base man-db dpkg-dev file openssl
   locales
-  build build
-  (cd build && ctest --output-on-failure -j "$jobs")
+  format_check
+  # The tests are built whatever an earlier `run` configured build/ with.
+  build build -DBUILD_TESTING=ON
+  (cd build && ctest --output-on-failure --no-tests=error -j "$jobs")
   # The suite again under the sanitizers, then the fuzz targets.
   bash scripts/sanitize.sh
   windows

@@ -20,7 +20,7 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 echo "== Test suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS=$sanitize" >/dev/null
 cmake --build build-asan -j "$jobs"
-(cd build-asan && ctest --output-on-failure -j "$jobs")
+(cd build-asan && ctest --output-on-failure --no-tests=error -j "$jobs")
 
 echo "== Fuzzing, ${seconds} s a target (build-fuzz)"
 cmake -S . -B build-fuzz -DVELMORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -30,7 +30,10 @@ cmake --build build-fuzz -j "$jobs"
 rm -rf build-fuzz/seeds build-fuzz/findings
 python3 fuzz/seeds.py build-fuzz/seeds
 mkdir -p build-fuzz/findings
-targets=(unpack records search options formats catalogue extended)
+# Every target fuzz/CMakeLists.txt makes.
+targets=()
+for program in build-fuzz/fuzz/fuzz_*; do targets+=("${program##*/fuzz_}"); done
+((${#targets[@]})) || { echo "no fuzz targets in build-fuzz/fuzz" >&2; exit 1; }
 pids=()
 for target in "${targets[@]}"; do
   corpus=build-fuzz/corpus/$target

@@ -31,6 +31,7 @@
 #include "session/pager.h"
 #include "text/fold.h"
 #include "text/messages.h"
+#include "text/utf8_output.h"
 
 namespace {
 
@@ -46,15 +47,12 @@ ExtendedList extended;  // the companion, when a run needs it
 
 // The catalogue's text: a file's is made when the source is settled; the
 // embedded archive is unpacked here.
-void zip_decode(const char* sname, CatalogueSource& source, Output& console) {
+void zip_decode(CatalogueSource& source, Output& console) {
     if (source.from != CatalogueSource::From::embedded) {
         ssout.swap(source.text);
         return;
     }
-    platform::Resource res = platform::find_resource("WAVE", sname);
-    ByteStream ssin{res.bytes, res.size};
-    UnpackReport report = unpack_catalogue(ssin, ssout);
-    platform::release_resource(res);
+    const UnpackReport report = embedded_text(ssout);
     if (report.out_of_memory) out_of_memory(console);
     if (!report.problem.empty()) msg::error(report.problem);
 }
@@ -108,7 +106,7 @@ bool columns_named(const Options& options, const std::vector<std::string>& label
     std::string unknown;
     if (parse_columns(spec, labels, columns, unknown)) return true;
     std::string list = column_list(labels, readings);
-    if (std::unique_ptr<platform::TextConverter> out = platform::output_converter(encoding)) {
+    if (std::unique_ptr<platform::TextConverter> out = outgoing_converter(encoding)) {
         std::string converted;
         out->convert(list.data(), list.size(), converted);
         out->finish(converted);
@@ -184,11 +182,11 @@ int main(int argc, char** argv) {
         !sink && !json && (on_terminal || options.utf8 || options.action != Options::Action::dialogue);
     const platform::Colour colour = for_programs ? platform::Colour::none : platform::stdout_colour(options.colour);
     platform::restore_colours_on_interrupt(colour);
-    Output console(
-        stdout, colour, on_terminal,
-        converted ? platform::output_converter(options.utf8 ? platform::Encoding::utf8 : platform::terminal_encoding())
-                  : nullptr,
-        std::move(sink));
+    Output console(stdout, colour, on_terminal,
+                   converted
+                       ? outgoing_converter(options.utf8 ? platform::Encoding::utf8 : platform::terminal_encoding())
+                       : nullptr,
+                   std::move(sink));
     // JSON Lines and TSV end their lines in LF alone, CSV in CR LF as its
     // standard has it.
     if (for_programs && options.format != Format::csv) console.plain_line_feeds();
@@ -217,7 +215,7 @@ int main(int argc, char** argv) {
     } else if (options.action == Options::Action::update) {
         status = run_update(options.update_url, options.update_extended_url, console);
     } else if (options.action == Options::Action::version) {
-        zip_decode("list", source, console);
+        zip_decode(source, console);
         split_records(console);
         console.write(version_text(source.edition, table.n_num, source.path));
         console.write(extended_version_text(companion, extended.lines));
@@ -244,7 +242,7 @@ int main(int argc, char** argv) {
             cnsl.SetColor(H_WHITE, H_RED);
             console.write(msg::kLoading);
         }
-        zip_decode("list", source, console);
+        zip_decode(source, console);
         if (!for_programs) {
             cnsl.SetColor(L_WHITE, L_BLACK);
             console.write(msg::kBlanking);

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "archive/ziputil.h"
+#include "archive/zip_writer.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/catalogue_source.h"
 

@@ -1,9 +1,14 @@
 // The CP932 and UTF-8 codec: characters both ways, the bytes that start no
 // character, and every code of the table read back.
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/platform.h"
 #include "text/cp932.h"
+#include "text/utf8_output.h"
 
 namespace {
 
@@ -103,3 +108,39 @@ INSTANTIATE_TEST_SUITE_P(Characters, Utf8, ::testing::ValuesIn(kUtf8Cases),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace
+
+namespace {
+
+// Text through a converter in the given pieces, then its end: the output
+// and the marks.
+std::pair<std::string, size_t> through(platform::TextConverter& converter, const std::vector<std::string>& pieces) {
+    std::string out;
+    size_t marks = 0;
+    for (const std::string& piece : pieces) marks += converter.convert(piece.data(), piece.size(), out);
+    marks += converter.finish(out);
+    return {out, marks};
+}
+
+}  // namespace
+
+// The program's own UTF-8 output gives what the system's converter gives
+// (glibc's iconv here) for every byte and every pair, whole or cut between
+// two pieces, with ASCII after it.
+TEST(Utf8Output, AsTheSystemConverterForEveryPair) {
+    const std::unique_ptr<platform::TextConverter> system = platform::output_converter(platform::Encoding::utf8);
+    ASSERT_NE(system, nullptr);
+    Utf8Output own;
+    size_t compared = 0;
+    for (int a = 0; a < 256; ++a) {
+        for (int b = a < 0x80 ? 255 : 0; b < 256; ++b) {
+            std::string text(1, static_cast<char>(a));
+            if (a >= 0x80) text += static_cast<char>(b);
+            for (const std::vector<std::string>& pieces :
+                 {std::vector<std::string>{text}, {text + "x"}, {text.substr(0, 1), text.substr(1) + "x"}}) {
+                ASSERT_EQ(through(own, pieces), through(*system, pieces)) << std::hex << a << " " << b;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 3 * 128 * 256u);
+}

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/ziputil.h"
+#include "archive/zip_writer.h"
 #include "catalogue/extended.h"
 #include "catalogue/records.h"
 #include "search/search.h"

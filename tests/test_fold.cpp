@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "text/chars.h"
+#include "text/cp932.h"
 #include "text/fold.h"
+#include "text/fold_table.h"
 
 namespace {
 
@@ -115,3 +118,27 @@ TEST(Fold, Spans) {
 }
 
 }  // namespace
+
+// The table of what each CP932 code folds to, made at build time, says
+// what decoding the code and folding its character at run time say.
+TEST(Fold, CodeTableAsDecodingAndFolding) {
+    auto expect = [](size_t index, const char* bytes, size_t n) {
+        size_t len;
+        const char32_t c = cp932::decode(bytes, n, len);
+        const char32_t folded = fold_char(c == cp932::kNone || len != n ? 0xFFFD : c);
+        std::string form;
+        if (folded) utf8::encode(folded, form);
+        const CodeFold& f = kCodeFolds[index];
+        EXPECT_EQ(f.folded, folded) << std::hex << index;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.form), f.len), form) << std::hex << index;
+        EXPECT_EQ(f.special, !folded || folded == 0x3099 || folded == 0x309A) << std::hex << index;
+    };
+    for (unsigned code = 0; code < 0x100; ++code) {
+        const char byte[1] = {static_cast<char>(code)};
+        expect(code, byte, 1);
+        for (unsigned trail = 0x40; cp932::is_lead(code) && trail <= 0xFC; ++trail) {
+            const char pair[2] = {static_cast<char>(code), static_cast<char>(trail)};
+            expect(code_fold_index(code, trail), pair, 2);
+        }
+    }
+}

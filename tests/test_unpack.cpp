@@ -9,7 +9,7 @@
 #include <zlib.h>
 
 #include "archive/unpack.h"
-#include "archive/ziputil.h"
+#include "archive/zip_writer.h"
 
 namespace {
 
@@ -360,6 +360,31 @@ TEST(ZipFields, Crc32) {
     // In pieces, as a writer streaming its input computes it.
     EXPECT_EQ(crc32_update(crc32_update(0, "1234", 4), "56789", 5), 0xCBF43926u);
     EXPECT_EQ(crc32_update(0, "", 0), 0u);
+}
+
+// The writer deflates whatever it is given, however little room zlib's
+// bound leaves: some inputs fill the bound before the stream can end.
+TEST(ZipWriter, DeflatesWhatFillsTheBound) {
+    const std::vector<std::string> inputs = {
+        "",
+        "a",
+        std::string("\xef\xbb\xbf\xe4\xba\xba\xe7\xef\xbb\xbf\xef\xb4\xba\x99\xe1", 15),
+        std::string(70000, 'x'),
+    };
+    for (const std::string& data : inputs) {
+        const std::string packed = deflate_raw(data);
+        std::string out(data.size() + 1, '\0');
+        z_stream zs{};
+        ASSERT_EQ(inflateInit2(&zs, -15), Z_OK);
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+        zs.avail_in = static_cast<uInt>(packed.size());
+        zs.next_out = reinterpret_cast<Bytef*>(&out[0]);
+        zs.avail_out = static_cast<uInt>(out.size());
+        EXPECT_EQ(inflate(&zs, Z_FINISH), Z_STREAM_END) << data.size() << " bytes";
+        out.resize(zs.total_out);
+        inflateEnd(&zs);
+        EXPECT_EQ(out, data);
+    }
 }
 
 }  // namespace

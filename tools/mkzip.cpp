@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "archive/ziputil.h"
+#include "archive/zip_writer.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

@@ -118,11 +118,7 @@ int run_update(const std::string& given_url, const std::string& given_extended_u
     try {
         // What the program searches now.
         CatalogueSource had = settle_catalogue("");
-        if (had.from == CatalogueSource::From::embedded) {
-            const platform::Resource res = platform::find_resource("WAVE", "list");
-            ByteStream in{res.bytes, res.size};
-            unpack_catalogue(in, had.text);
-        }
+        if (had.from == CatalogueSource::From::embedded) embedded_text(had.text);
         const Contents before = contents(had.text);
 
         platform::note_interrupts();

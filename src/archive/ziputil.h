@@ -1,11 +1,10 @@
-// ZIP records in the PKWARE application note's layout: reading a local file
-// header, and writing the records an archive of deflated entries needs
-// (used by the build's archive tool and by tests).
+// ZIP records in the PKWARE application note's layout, as the program reads
+// them: a local file header, and the CRC-32 its entry is checked by.  The
+// writer is archive/zip_writer.h, which only the tools and tests link.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
 #include <string>
 
 // The signature of a local file header, "PK\3\4".
@@ -52,26 +51,5 @@ void sReadZipHeader(ByteStream& ssin, ZipHeader* zipheader);
 // what was read, when no such signature stands there.
 bool zip_read_local(ByteStream& ssin, ZipHeader* zipheader);
 
-// MS-DOS time and date words.
-uint16_t dos_time(const struct tm& t);
-uint16_t dos_date(const struct tm& t);
-
+// The CRC-32 of the bytes, continuing from `crc` (0 to start).
 uint32_t crc32_update(uint32_t crc, const void* bytes, size_t n);
-
-// Appends a local header with the fields of h (signature taken as
-// ZIPSIG_CENTDIR), its name and extra field.
-void zip_write_local(std::string& out, const ZipHeader& h, const std::string& name, const std::string& extra = "");
-// Appends a central-directory header for an entry described by h whose
-// local header starts at local_offset.
-void zip_write_central(std::string& out, const ZipHeader& h, const std::string& name, uint32_t local_offset);
-void zip_write_end(std::string& out, uint16_t entries, uint32_t central_size, uint32_t central_offset);
-
-// Raw deflate at the best compression.
-std::string deflate_raw(const std::string& data);
-
-// The local header of an entry holding `data` deflated as `packed`.
-ZipHeader zip_deflated_header(const std::string& name, const std::string& data, const std::string& packed,
-                              const struct tm& when);
-
-// A whole archive of one deflated entry.
-std::string zip_one_entry(const std::string& name, const std::string& data, const struct tm& when);

@@ -29,11 +29,24 @@ bool read_source(CatalogueSource& source) {
 
 }  // namespace
 
+namespace {
+// The embedded archive is the resource of this type and name.
+platform::Resource embedded_archive() { return platform::find_resource("WAVE", "list"); }
+}  // namespace
+
 Edition embedded_edition() {
-    const platform::Resource res = platform::find_resource("WAVE", "list");
+    const platform::Resource res = embedded_archive();
     Edition edition;
     archive_edition(res.bytes, res.size, edition);
     return edition;
+}
+
+UnpackReport embedded_text(std::string& text) {
+    platform::Resource res = embedded_archive();
+    ByteStream in{res.bytes, res.size};
+    UnpackReport report = unpack_catalogue(in, text);
+    platform::release_resource(res);
+    return report;
 }
 
 bool prefer_downloaded(const Edition& downloaded, const Edition& embedded) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "archive/unpack.h"
 #include "catalogue/catalogue_file.h"
 
 struct CatalogueSource {
@@ -29,3 +30,6 @@ CatalogueSource settle_catalogue(const std::string& option);
 
 // The edition of the embedded archive.
 Edition embedded_edition();
+
+// The embedded archive's catalogue text, appended to `text`.
+UnpackReport embedded_text(std::string& text);

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// The record's layout is the one the program has always had: `da`, and
+// `name`, `dat`, `total` and `len` of `data`, are kept for it and unused;
+// only `str` holds anything.
 struct da {
     char nm[60];
     int32_t val;

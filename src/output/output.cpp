@@ -1,11 +1,8 @@
 #include "output/output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-
-namespace {
-constexpr size_t kBlock = 1 << 16;
-}
 
 Output::Output(FILE* f, platform::Colour colour, bool immediate, std::unique_ptr<platform::TextConverter> converter,
                std::unique_ptr<platform::TextSink> sink)
@@ -13,22 +10,32 @@ Output::Output(FILE* f, platform::Colour colour, bool immediate, std::unique_ptr
       mem_(nullptr),
       colour_(colour),
       immediate_(immediate),
+      buf_(new char[2 * kBlock]),
       converter_(std::move(converter)),
-      sink_(std::move(sink)) {
-    buf_.reserve(kBlock * 2);
-}
+      sink_(std::move(sink)) {}
 
 Output::Output(std::string* mem, platform::Colour colour, std::unique_ptr<platform::TextConverter> converter)
-    : file_(nullptr), mem_(mem), colour_(colour), immediate_(false), converter_(std::move(converter)) {}
+    : file_(nullptr),
+      mem_(mem),
+      colour_(colour),
+      immediate_(false),
+      buf_(new char[2 * kBlock]),
+      converter_(std::move(converter)) {}
 
 Output::~Output() {
     end_text();
     flush();
 }
 
-void Output::raw(const char* s, size_t n) {
-    buf_.append(s, n);
-    if (buf_.size() >= kBlock) spill();
+void Output::raw_in_blocks(const char* s, size_t n) {
+    while (n) {
+        const size_t take = std::min(n, 2 * kBlock - used_);
+        memcpy(buf_.get() + used_, s, take);
+        used_ += take;
+        s += take;
+        n -= take;
+        if (used_ >= kBlock) spill();
+    }
 }
 
 void Output::write(const char* s, size_t n) {
@@ -52,9 +59,14 @@ void Output::write(const char* s, size_t n) {
 
 void Output::number(long n) {
     if (diverted_) return diverted_->number(n);
+    // By hand: a formatted print for each hit's number costs more than the hit.
     char digits[24];
-    int len = snprintf(digits, sizeof digits, "%ld", n);
-    raw(digits, static_cast<size_t>(len));
+    char* at = digits + sizeof digits;
+    unsigned long u = n < 0 ? 0ul - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+    do *--at = static_cast<char>('0' + u % 10);
+    while (u /= 10);
+    if (n < 0) *--at = '-';
+    raw(at, static_cast<size_t>(digits + sizeof digits - at));
 }
 
 void Output::colour(uint16_t attr, platform::ConsoleHandle handle) {
@@ -74,21 +86,23 @@ void Output::colour(uint16_t attr, platform::ConsoleHandle handle) {
 }
 
 void Output::spill() {
-    if (buf_.empty()) return;
-    const std::string* text = &buf_;
+    if (!used_) return;
+    const char* text = buf_.get();
+    size_t size = used_;
     if (converter_) {
         converted_.clear();
-        converter_->convert(buf_.data(), buf_.size(), converted_);
-        text = &converted_;
+        converter_->convert(buf_.get(), used_, converted_);
+        text = converted_.data();
+        size = converted_.size();
     }
     if (mem_) {
-        mem_->append(*text);
+        mem_->append(text, size);
     } else if (sink_ && !error_) {
-        error_ = sink_->write(text->data(), text->size());
+        error_ = sink_->write(text, size);
     } else if (file_ && !error_) {
-        if (fwrite(text->data(), 1, text->size(), file_) != text->size()) error_ = errno ? errno : EIO;
+        if (fwrite(text, 1, size, file_) != size) error_ = errno ? errno : EIO;
     }
-    buf_.clear();
+    used_ = 0;
 }
 
 // A character left incomplete at the very end is shown as unconvertible.
@@ -100,8 +114,10 @@ void Output::end_text() {
     }
     if (!converter_) return;
     spill();
-    converter_->finish(buf_);
+    std::string last;
+    converter_->finish(last);
     converter_.reset();  // what finish gave is the last text, written as it is
+    raw(last.data(), last.size());
 }
 
 bool Output::flush() {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,7 +68,19 @@ public:
     int error() const { return error_; }  // errno of the first failure
 
 private:
-    void raw(const char* s, size_t n);
+    // Text is gathered in a buffer of twice a block, handed on once it
+    // holds a block: a piece shorter than a block is one copy.
+    static constexpr size_t kBlock = 1 << 16;
+    void raw(const char* s, size_t n) {
+        if (n <= 2 * kBlock - used_) {
+            memcpy(buf_.get() + used_, s, n);
+            used_ += n;
+            if (used_ >= kBlock) spill();
+        } else {
+            raw_in_blocks(s, n);
+        }
+    }
+    void raw_in_blocks(const char* s, size_t n);
     void spill();
     void end_text();
 
@@ -78,7 +91,8 @@ private:
     int error_ = 0;
     Output* diverted_ = nullptr;
     std::string_view line_end_ = "\r\n";
-    std::string buf_;
+    std::unique_ptr<char[]> buf_;
+    size_t used_ = 0;
     std::unique_ptr<platform::TextConverter> converter_;
     std::string converted_;
     std::unique_ptr<platform::TextSink> sink_;

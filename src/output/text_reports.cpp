@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "text/messages.h"
 
@@ -31,11 +32,9 @@ void value_marked(Output& out, const char* value, const std::vector<std::pair<ui
     piece(out, value + at);
 }
 
-void pair(Output& out, const char* label, const char* value, const std::vector<std::pair<uint32_t, uint32_t>>* ranges,
-          const Marking* marking) {
-    out.piece(msg::kOpen, 2);
-    piece(out, label ? label : "(null)");
-    out.piece(msg::kClose, 2);
+void pair(Output& out, const std::string& label, const char* value,
+          const std::vector<std::pair<uint32_t, uint32_t>>* ranges, const Marking* marking) {
+    out.piece(label.data(), label.size());
     if (value && ranges && !ranges->empty())
         value_marked(out, value, *ranges, *marking);
     else
@@ -43,11 +42,11 @@ void pair(Output& out, const char* label, const char* value, const std::vector<s
 }
 
 // Columns first..last, label and value; `gap` goes between two pairs.
-void pairs(Output& out, const data* labels, const data* rec, int first, int last, const char* gap,
+void pairs(Output& out, const std::string* labels, const data* rec, int first, int last, std::string_view gap,
            const Marking* marking) {
     for (int j = first; j <= last; ++j) {
-        if (j > first) piece(out, gap);
-        pair(out, labels->str[j], rec->str[j], marking ? &marking->matches.ranges[j] : nullptr, marking);
+        if (j > first) out.piece(gap.data(), gap.size());
+        pair(out, labels[j], rec->str[j], marking ? &marking->matches.ranges[j] : nullptr, marking);
     }
 }
 
@@ -66,8 +65,8 @@ void write_count(Output& out, int hits) {
 }
 
 // Line i of a hit: the first starts with the hit number, the second with a space.
-void write_line(Output& out, int i, const Line& line, int ifound, const data* labels, const data* rec, const char* gap,
-                const Marking* marking = nullptr) {
+void write_line(Output& out, int i, const Line& line, int ifound, const std::string* labels, const data* rec,
+                std::string_view gap, const Marking* marking = nullptr) {
     if (i == 0) {
         out.write("(");
         out.number(ifound);
@@ -81,7 +80,8 @@ void write_line(Output& out, int i, const Line& line, int ifound, const data* la
 
 // The screen's four lines of a hit, the first in colour; with matches,
 // each shown in a colour of its own.
-void screen_hit(CConsole& cnsl, Output& out, int number, const data* labels, const data* rec, const Matches* matches) {
+void screen_hit(CConsole& cnsl, Output& out, int number, const std::string* labels, const data* rec,
+                const Matches* matches) {
     static const Matches kNone;
     cnsl.SetColor(H_PURPLE, L_BLACK);
     for (int i = 0; i < 4; ++i) {
@@ -93,16 +93,26 @@ void screen_hit(CConsole& cnsl, Output& out, int number, const data* labels, con
 
 }  // namespace
 
+const std::string* BracketedLabels::of(const data* labels) {
+    if (labels != from_) {
+        from_ = labels;
+        for (int j = 0; j < kColumns; ++j)
+            text_[j] = std::string(msg::kOpen) + (labels->str[j] ? labels->str[j] : "(null)") + msg::kClose;
+    }
+    return text_;
+}
+
 void ScreenReport::hit(int number, const data* labels, const data* rec) {
-    screen_hit(cnsl_, out_, number, labels, rec, nullptr);
+    screen_hit(cnsl_, out_, number, labels_.of(labels), rec, nullptr);
 }
 
 void ScreenReport::marked_hit(int number, const data* labels, const data* rec, const Matches& matches) {
-    screen_hit(cnsl_, out_, number, labels, rec, mark_ ? &matches : nullptr);
+    screen_hit(cnsl_, out_, number, labels_.of(labels), rec, mark_ ? &matches : nullptr);
 }
 
 void TranscriptReport::hit(int number, const data* labels, const data* rec) {
-    for (int i = 0; i < 4; ++i) write_line(out_, i, kTranscript[i], number, labels, rec, " ");
+    const std::string* bracketed = labels_.of(labels);
+    for (int i = 0; i < 4; ++i) write_line(out_, i, kTranscript[i], number, bracketed, rec, " ");
 }
 
 void ScreenReport::count(int hits) { write_count(out_, hits); }

@@ -8,6 +8,17 @@
 #include "output/output.h"
 #include "search/search.h"
 
+// The labels as each hit shows them, 【label】: made from the first hit's
+// labels, and again only when a hit comes with other labels.
+class BracketedLabels {
+public:
+    const std::string* of(const data* labels);
+
+private:
+    const data* from_ = nullptr;
+    std::string text_[kColumns];
+};
+
 // The screen's layout: three lines a hit, the first in colour, then the
 // hit-count line.  With `mark`, each match is shown in a colour of its
 // own.
@@ -23,6 +34,7 @@ private:
     CConsole& cnsl_;
     Output& out_;
     bool mark_;
+    BracketedLabels labels_;
 };
 
 // The transcript's layout: four lines a hit, then the hit-count line.
@@ -34,6 +46,7 @@ public:
 
 private:
     Output& out_;
+    BracketedLabels labels_;
 };
 
 // One keyword in every column, on the console and in the transcript (which

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/posix_signals.h"
 
 namespace platform {
 
@@ -28,31 +29,22 @@ constexpr size_t kHistoryLines = 1000;
 // The terminal's modes before the editor changes them, put back when a
 // signal ends the program in the middle of a line.
 struct termios cooked_modes;
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction program_actions[3];
+struct sigaction program_actions[platform::kEndingSignalCount];
 
 void restore_modes_and_pass_on(int sig) {
     tcsetattr(STDIN_FILENO, TCSANOW, &cooked_modes);
-    for (int i = 0; i < 3; ++i)
-        if (kEndingSignals[i] == sig) sigaction(sig, &program_actions[i], nullptr);
+    for (int i = 0; i < platform::kEndingSignalCount; ++i)
+        if (platform::kEndingSignals[i] == sig) sigaction(sig, &program_actions[i], nullptr);
     raise(sig);  // the program's own handling, or the default: the end
 }
 
 // Takes the ending signals while a line is edited, and gives them back.
 class SignalsHeld {
 public:
-    SignalsHeld() {
-        struct sigaction on {};
-        on.sa_handler = restore_modes_and_pass_on;
-        on.sa_flags = SA_NODEFER;
-        sigemptyset(&on.sa_mask);
-        for (int i = 0; i < 3; ++i) {
-            sigaction(kEndingSignals[i], nullptr, &program_actions[i]);
-            if (program_actions[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &on, nullptr);
-        }
-    }
+    SignalsHeld() { platform::take_ending_signals(restore_modes_and_pass_on, SA_NODEFER, program_actions); }
     ~SignalsHeld() {
-        for (int i = 0; i < 3; ++i) sigaction(kEndingSignals[i], &program_actions[i], nullptr);
+        for (int i = 0; i < platform::kEndingSignalCount; ++i)
+            sigaction(platform::kEndingSignals[i], &program_actions[i], nullptr);
     }
     SignalsHeld(const SignalsHeld&) = delete;
     SignalsHeld& operator=(const SignalsHeld&) = delete;

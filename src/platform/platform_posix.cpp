@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/posix_signals.h"
 #include "platform/resource_table.h"
 
 namespace platform {
@@ -323,15 +324,19 @@ void reset_and_end(int sig) {
 
 void restore_colours_on_interrupt(Colour colour) {
     if (colour != Colour::ansi) return;
+    take_ending_signals(reset_and_end, SA_RESETHAND | SA_NODEFER);
+}
+
+void take_ending_signals(void (*handler)(int), int flags, struct sigaction* was) {
     struct sigaction on {};
-    on.sa_handler = reset_and_end;
-    on.sa_flags = SA_RESETHAND | SA_NODEFER;
+    on.sa_handler = handler;
+    on.sa_flags = flags;
     sigemptyset(&on.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction was {};
-        // A signal the program was started ignoring (nohup, a background
-        // job) stays ignored.
-        if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler != SIG_IGN) sigaction(sig, &on, nullptr);
+    for (int i = 0; i < kEndingSignalCount; ++i) {
+        struct sigaction had {};
+        if (sigaction(kEndingSignals[i], nullptr, &had) != 0) continue;
+        if (was) was[i] = had;
+        if (had.sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &on, nullptr);
     }
 }
 
@@ -429,15 +434,7 @@ volatile sig_atomic_t interrupt_seen = 0;
 void note_interrupt(int) { interrupt_seen = 1; }
 }  // namespace
 
-void note_interrupts() {
-    struct sigaction on {};
-    on.sa_handler = note_interrupt;
-    sigemptyset(&on.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction was {};
-        if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler != SIG_IGN) sigaction(sig, &on, nullptr);
-    }
-}
+void note_interrupts() { take_ending_signals(note_interrupt, 0); }
 
 bool interrupted() { return interrupt_seen != 0; }
 

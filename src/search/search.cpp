@@ -156,11 +156,14 @@ struct Needles {
                 if (find(table.joined_values[i].data(), table.joined_values[i].size(), keyword)) return records[i];
             return table.n_num;
         }
+        scanned_ = std::string::npos;
         if (from >= table.n_num) return table.n_num;
         const size_t text_len = table.line_start.back();
         const size_t start = table.line_start[from];
         const void* hit = find(table.text + start, text_len - start, keyword);
-        return hit ? record_at(table, from, static_cast<const char*>(hit) - table.text) : table.n_num;
+        if (!hit) return table.n_num;
+        scanned_ = static_cast<size_t>(static_cast<const char*>(hit) - table.text);
+        return record_at(table, from, scanned_);
     }
 
     int32_t next_folded(size_t k, int32_t from) const {
@@ -174,6 +177,27 @@ struct Needles {
             last[2] = sounds[k].empty() ? table.n_num : readings->works().next(sounds[k], from, sound_slots);
         const auto person = std::lower_bound(people[k].begin(), people[k].end(), from);
         return std::min({last[0], last[1], last[2], person == people[k].end() ? table.n_num : *person});
+    }
+
+    // Whether the text scan's last hit, in record r, makes it a hit of a
+    // one-keyword query: it does when it starts a character of a value of
+    // a chosen column.  Values are split in place, each ended by a NUL,
+    // and a keyword holds none, so the hit lies within one value.  False
+    // says only that the columns must be looked at one by one.
+    bool scanned_hit_counts(int32_t r, const data* rec) const {
+        if (query.loose || query.keywords.size() != 1 || scanned_ == std::string::npos) return false;
+        const char* const line = table.text + table.line_start[r];
+        const char* const hit = table.text + scanned_;
+        const char* value = hit;
+        while (value > line && value[-1] != '\0') --value;
+        for (int j = 0; j < kColumns; ++j) {
+            if (rec->str[j] != value) continue;
+            if (!(query.columns >> j & 1)) return false;
+            const char* c = value;
+            while (c < hit) c += cp932::is_lead(c[0]) && cp932::is_trail(c[1]) ? 2 : 1;
+            return c == hit;
+        }
+        return false;  // a value joined outside the text
     }
 
     // Where the keywords occur in column j's value.  Loose, a match covers
@@ -213,6 +237,9 @@ struct Needles {
         }
         ranges.resize(kept);
     }
+
+private:
+    mutable size_t scanned_ = std::string::npos;  // the text offset the plain scan last stopped at
 };
 
 }  // namespace
@@ -257,8 +284,12 @@ int search(const SearchIndex& index, const Query& query, Report& report) {
             at = c;
         }
         if (at >= table.n_num) break;
-        const data* rec = table.data0[at++];
-        if (!query.loose && !record_matches(rec, query)) continue;
+        const data* rec = table.data0[at];
+        if (!query.loose && !needles.scanned_hit_counts(at, rec) && !record_matches(rec, query)) {
+            ++at;
+            continue;
+        }
+        ++at;
         if (!report.shows_matches()) {
             report.hit(++ifound, labels, rec);
             continue;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "text/chars.h"
+#include "text/utf8_output.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ std::function<std::vector<std::string>(const std::string&)> completer(const Reco
         if (!state->completions) {  // at the first Tab, not at start
             state->completions = std::make_unique<Completions>(table, fold);
             state->from_terminal = platform::input_converter(encoding);
-            state->to_terminal = platform::output_converter(encoding);
+            state->to_terminal = outgoing_converter(encoding);
         }
         std::vector<std::string> shown;
         std::string cp932, text;

@@ -1,6 +1,7 @@
 #include "session/pager.h"
 
 #include "text/chars.h"
+#include "text/utf8_output.h"
 
 std::string pager_command(bool wanted, const char* velmora_pager, const char* pager) {
     if (!wanted) return "";
@@ -65,7 +66,7 @@ int Pager::report(Output& console, const std::function<int()>& whole, const std:
     if (!pipe) return whole();
     int hits;
     {
-        Output paged(pipe, colour_, false, platform::output_converter(shown_as_));
+        Output paged(pipe, colour_, false, outgoing_converter(shown_as_));
         console.divert(&paged);
         hits = whole();
         console.divert(nullptr);

@@ -72,54 +72,6 @@ std::string fold_utf8(const std::string& text, std::vector<FoldSpan>* spans) {
     return out;
 }
 
-namespace {
-
-using cp932::is_lead;
-using cp932::is_trail;
-
-// What each CP932 character folds to, with its UTF-8 form: text is
-// folded by looking its characters up here.
-struct CodeFold {
-    char32_t folded;
-    char form[4];
-    uint32_t len;
-    bool special;  // vanishes, or may join the character before
-};
-
-CodeFold code_fold(char32_t c) {
-    CodeFold entry{};
-    entry.folded = fold_char(c == cp932::kNone ? 0xFFFD : c);
-    entry.len = static_cast<uint32_t>(entry.folded ? encode(entry.folded, entry.form) : 0);
-    entry.special = !entry.folded || entry.folded == 0x3099 || entry.folded == 0x309A;
-    return entry;
-}
-
-// Single bytes first, then the pairs of a lead and a trail byte.
-constexpr size_t kLeads = 60, kTrails = 0xFD - 0x40;
-size_t lead_index(unsigned c) { return c <= 0x9F ? c - 0x81 : c - 0xE0 + 0x1F; }
-size_t pair_index(unsigned lead, unsigned trail) { return 0x100 + lead_index(lead) * kTrails + (trail - 0x40); }
-
-const std::vector<CodeFold>& code_folds() {
-    static const std::vector<CodeFold> folds = [] {
-        // Lead and trail bytes that make no character stand for U+FFFD.
-        std::vector<CodeFold> f(0x100 + kLeads * kTrails, code_fold(0xFFFD));
-        char bytes[2];
-        size_t len;
-        for (unsigned code = 0; code < 0x100; ++code) {
-            bytes[0] = static_cast<char>(code);
-            if (!is_lead(code)) f[code] = code_fold(cp932::decode(bytes, 1, len));
-            for (unsigned trail = 0x40; is_lead(code) && trail <= 0xFC; ++trail) {
-                bytes[1] = static_cast<char>(trail);
-                if (is_trail(trail)) f[pair_index(code, trail)] = code_fold(cp932::decode(bytes, 2, len));
-            }
-        }
-        return f;
-    }();
-    return folds;
-}
-
-}  // namespace
-
 void fold_cp932(Folder& folder, const char* text, size_t n, uint32_t offset) {
     folder.reserve(3 * n + 4);  // a byte (a half-width letter) folds to at most 3 bytes
     const auto* s = reinterpret_cast<const unsigned char*>(text);
@@ -141,14 +93,14 @@ void Folder::put_cp932_value(const char* value, size_t most) {
 // The text ends after n bytes, or (kToNul) at a NUL.
 template <bool kSpans, bool kToNul>
 void Folder::put_cp932(const unsigned char* s, size_t n, uint32_t offset) {
-    const CodeFold* folds = code_folds().data();
+    const CodeFold* folds = kCodeFolds;
     char* const out = &out_[0];
     for (size_t i = 0; kToNul ? s[i] != 0 : i < n;) {
         const uint32_t at = static_cast<uint32_t>(i);
         unsigned code = s[i++];
         // A NUL is never a trail byte: the end is never passed.
-        if (code >= 0x80 && is_lead(code) && (kToNul || i < n) && is_trail(s[i]))
-            code = static_cast<unsigned>(pair_index(code, s[i++]));
+        if (code >= 0x80 && cp932::is_lead(code) && (kToNul || i < n) && cp932::is_trail(s[i]))
+            code = static_cast<unsigned>(code_fold_index(code, s[i++]));
         const CodeFold& f = folds[code];
         if (f.special) {
             put_folded(f.folded, offset + at, offset + static_cast<uint32_t>(i));
