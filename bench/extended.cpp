@@ -119,8 +119,7 @@ int main(int argc, char** argv) {
         const double plain = median_of([&] { search(index, query(k, false), plain_hits); });
         const double loose = median_of([&] { search(index, query(k, true), loose_hits); });
         const double alone = median_of([&] { search(without, query(k, true), alone_hits); });
-        printf("loose %s without readings: %.3f ms (%.2fx the plain search)\n", k.c_str(), alone * 1e3,
-               alone / plain);
+        printf("loose %s without readings: %.3f ms (%.2fx the plain search)\n", k.c_str(), alone * 1e3, alone / plain);
         line("loose " + k + " with readings (" + std::to_string(loose_hits.hits / kRuns) + " hits)", loose, plain, 3.0,
              "the plain search");
     }
