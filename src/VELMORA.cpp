@@ -19,6 +19,7 @@
 #include "catalogue/catalogue_file.h"
 #include "catalogue/catalogue_source.h"
 #include "catalogue/columns.h"
+#include "catalogue/extended.h"
 #include "catalogue/records.h"
 #include "output/cconsole.h"
 #include "output/formats.h"
@@ -36,8 +37,9 @@
 
 namespace {
 
-std::string ssout;  // the catalogue text; the records point into it
-RecordTable table;  // data0 and n_num
+std::string ssout;      // the catalogue text; the records point into it
+RecordTable table;      // data0 and n_num
+ExtendedList extended;  // the companion, when a run needs it
 
 [[noreturn]] void out_of_memory(Output& console) {
     console.write("out of memory\n");
@@ -101,7 +103,8 @@ std::unique_ptr<platform::TextSource> line_editor(const Options& options, platfo
 // catalogue's labels; for a name that is none of them, one line on
 // standard error listing the valid ones, and false.  The names come in the
 // arguments' encoding, and the message goes out in it.
-bool columns_named(const Options& options, const std::vector<std::string>& labels, uint16_t& columns) {
+bool columns_named(const Options& options, const std::vector<std::string>& labels, uint16_t& columns,
+                   bool readings = false) {
     const platform::Encoding encoding = options.utf8 ? platform::Encoding::utf8 : platform::argument_encoding();
     std::string spec = options.in;
     if (std::unique_ptr<platform::TextConverter> in = platform::input_converter(encoding)) {
@@ -110,7 +113,7 @@ bool columns_named(const Options& options, const std::vector<std::string>& label
     }
     std::string unknown;
     if (parse_columns(spec, labels, columns, unknown)) return true;
-    std::string list = column_list(labels);
+    std::string list = column_list(labels, readings);
     if (std::unique_ptr<platform::TextConverter> out = outgoing_converter(encoding)) {
         std::string converted;
         out->convert(list.data(), list.size(), converted);
@@ -124,16 +127,16 @@ bool columns_named(const Options& options, const std::vector<std::string>& label
 // How hits reach standard output, chosen once: the screen's layout, or a
 // format for programs.
 std::unique_ptr<Report> hit_report(const Options& options, CConsole& cnsl, Output& console, const data* labels,
-                                   bool mark) {
+                                   bool mark, const ExtendedList* companion) {
     if (options.brief && options.format == Format::text && !options.count)
         return std::make_unique<BriefReport>(cnsl, console, table, mark);
     switch (options.format) {
         case Format::json:
-            return std::make_unique<JsonReport>(console, options.count);
+            return std::make_unique<JsonReport>(console, options.count, companion);
         case Format::csv:
-            return std::make_unique<SeparatedReport>(console, Separated::csv, options.count, labels);
+            return std::make_unique<SeparatedReport>(console, Separated::csv, options.count, labels, true, companion);
         case Format::tsv:
-            return std::make_unique<SeparatedReport>(console, Separated::tsv, options.count, labels);
+            return std::make_unique<SeparatedReport>(console, Separated::tsv, options.count, labels, true, companion);
         case Format::text:
             break;
     }
@@ -148,6 +151,29 @@ std::function<void(const std::string&)> guide(bool for_programs, bool on_termina
     if (for_programs || !on_terminal || !platform::is_terminal(stderr)) return nullptr;
     const platform::Encoding shown_as = utf8 ? platform::Encoding::utf8 : platform::terminal_encoding();
     return [shown_as](const std::string& line) { platform::write_error_text(line, shown_as); };
+}
+
+// The extended list, loaded when the run needs it: for --version, for a
+// loose search (its readings), for hits written for programs (its
+// values), or when a file is named.  A file that is not the list ends the
+// run before anything is written.
+bool load_companion(const Options& options, bool for_programs, ExtendedSource& source, Output& console) {
+    const bool needed =
+        options.action == Options::Action::version ||
+        (options.action == Options::Action::dialogue && (options.loose || (for_programs && !options.count) ||
+                                                         (!options.extended.empty() && options.extended != "none")));
+    if (!needed) return true;
+    try {
+        source = load_extended(options.extended, extended);
+    } catch (const std::bad_alloc&) {
+        out_of_memory(console);
+    }
+    if (!source.problem.empty()) {
+        msg::error(source.problem);
+        return false;
+    }
+    if (!source.warning.empty()) msg::error(source.warning);
+    return true;
 }
 
 }  // namespace
@@ -202,14 +228,18 @@ int main(int argc, char** argv) {
         }
         if (!source.warning.empty()) msg::error(source.warning);
     }
+    ExtendedSource companion;
+    if (!load_companion(options, for_programs, companion, console)) return 1;
+    const ExtendedList* in_use = companion.from == ExtendedSource::From::none ? nullptr : &extended;
     if (options.action == Options::Action::help) {
         console.write(kUsage);
     } else if (options.action == Options::Action::update) {
-        status = run_update(options.update_url, console);
+        status = run_update(options.update_url, options.update_extended_url, console);
     } else if (options.action == Options::Action::version) {
         zip_decode(source, console);
         split_records(console);
-        console.write(version_text(source.edition, table.n_num, source.path, config));
+        console.write(version_text(source.edition, table.n_num, source.path,
+                                   extended_version_text(companion, extended.lines), config));
     } else {
         // The transcript goes to log.txt in the dialogue's own format, and
         // to a file named by --log in any; output for programs never empties
@@ -226,7 +256,17 @@ int main(int argc, char** argv) {
         Query shape;
         shape.loose = options.loose;
         shape.records_only = for_programs;
-        if (!options.in.empty() && !columns_named(options, catalogue_labels(), shape.columns)) return 2;
+        if (!options.in.empty() && !columns_named(options, catalogue_labels(), shape.columns, in_use)) return 2;
+        if (!options.in.empty() && shape.columns >> kReadingBit) {
+            const char* why = !options.loose ? " names readings or romaji, which are matched under --loose only"
+                              : !in_use      ? " names readings or romaji, which come from the extended list, and "
+                                               "none is in use (--extended=FILE names one)"
+                                             : nullptr;
+            if (why) {
+                platform::write_typed_error(msg::error_line("--in=" + options.in + why));
+                return 2;
+            }
+        }
         // The loading message and the total belong to the screen's dialogue.
         CConsole cnsl(console);
         if (!for_programs) {
@@ -241,7 +281,7 @@ int main(int argc, char** argv) {
         split_records(console);
         std::vector<std::string> labels;
         for (int j = 0; j < kColumns; ++j) labels.emplace_back(table.data0[0]->str[j] ? table.data0[0]->str[j] : "");
-        if (!options.in.empty() && !columns_named(options, labels, shape.columns)) {
+        if (!options.in.empty() && !columns_named(options, labels, shape.columns, in_use)) {
             console.flush();
             return 2;
         }
@@ -275,9 +315,9 @@ int main(int argc, char** argv) {
         // The matches are marked where the screen has colour and the
         // reader asked for more than a plain search.
         const bool mark = colour != platform::Colour::none && (options.loose || !options.in.empty() || options.all);
-        std::unique_ptr<Report> shown = hit_report(options, cnsl, console, table.data0[0], mark);
+        std::unique_ptr<Report> shown = hit_report(options, cnsl, console, table.data0[0], mark, in_use);
         TranscriptReport logged(transcript);
-        const SearchIndex index(table);
+        const SearchIndex index(table, in_use);
         const Session session{index,
                               shape,
                               *shown,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "catalogue/catalogue_file.h"
 #include "text/cp932.h"
 
 namespace {
@@ -110,6 +111,35 @@ void append_json_hit(std::string& out, const std::vector<std::string>& keys, con
     out += '}';
 }
 
+namespace {
+// The row of the list joined to a record, or -1.
+int32_t row_of(const ExtendedList& list, const data* rec) {
+    return list.find(rec->str[kWorkIdColumn], rec->str[kPersonIdColumn]);
+}
+}  // namespace
+
+void append_json_companion(std::string& out, const ExtendedList& list, const data* rec) {
+    const int32_t row = row_of(list, rec);
+    for (int f = 0; f < kExtendedFields; ++f) {
+        out += ',';
+        append_json_string(out, list.labels[f]);
+        out += ':';
+        const char* v = row < 0 ? nullptr : list.field(row, f);
+        if (!v) {
+            out += "null";
+            continue;
+        }
+        // The companion's values are UTF-8.
+        out += '"';
+        for (const char* const end = v + strlen(v); v < end;) {
+            size_t len;
+            append_json_code_point(out, utf8::decode(v, static_cast<size_t>(end - v), len));
+            v += len;
+        }
+        out += '"';
+    }
+}
+
 void append_json_count(std::string& out, const std::string& keyword, int hits,
                        const std::vector<std::string>& suggestions) {
     out += "{\"keyword\":";
@@ -145,12 +175,24 @@ void append_field(std::string& out, Separated how, const char* s, size_t n) {
     out += '"';
 }
 
-void append_record_fields(std::string& out, Separated how, const std::string& first, const data* rec) {
+void append_record_fields(std::string& out, Separated how, const std::string& first, const data* rec,
+                          const ExtendedList* list) {
     const char separator = how == Separated::csv ? ',' : '\t';
     append_field(out, how, first);
     for (int j = 0; j < kColumns; ++j) {
         out += separator;
         if (const char* v = rec->str[j]) append_field(out, how, v, strlen(v));
+    }
+    if (!list) return;
+    const int32_t row = row_of(*list, rec);
+    std::string cp932;
+    for (int f = 0; f < kExtendedFields; ++f) {
+        out += separator;
+        const char* v = row < 0 ? nullptr : list->field(row, f);
+        if (!v) continue;
+        // The companion's values are UTF-8: as the library's Shift-JIS lists have them.
+        utf8_catalogue_to_cp932(v, strlen(v), cp932);
+        append_field(out, how, cp932);
     }
 }
 
@@ -161,6 +203,11 @@ void JsonReport::hit(int number, const data* labels, const data* rec) {
         keys_of_ = labels;
     }
     append_json_hit(line_, keys_, keyword_, number, rec);
+    if (list_) {
+        line_.pop_back();  // the object's closing brace, after which the companion's values go
+        append_json_companion(line_, *list_, rec);
+        line_ += '}';
+    }
     write_line(out_, line_);
 }
 
@@ -170,8 +217,9 @@ void JsonReport::count(int hits) {
     write_line(out_, line_);
 }
 
-SeparatedReport::SeparatedReport(Output& out, Separated how, bool counts_only, const data* labels, bool header)
-    : out_(out), how_(how), counts_only_(counts_only) {
+SeparatedReport::SeparatedReport(Output& out, Separated how, bool counts_only, const data* labels, bool header,
+                                 const ExtendedList* list)
+    : out_(out), how_(how), counts_only_(counts_only), list_(list) {
     if (!header) return;
     const char separator = how == Separated::csv ? ',' : '\t';
     line_ = "keyword";
@@ -183,13 +231,17 @@ SeparatedReport::SeparatedReport(Output& out, Separated how, bool counts_only, c
             line_ += separator;
             if (const char* label = labels ? labels->str[j] : nullptr) append_field(line_, how, label, strlen(label));
         }
+        for (int f = 0; list && f < kExtendedFields; ++f) {
+            line_ += separator;
+            append_field(line_, how, list->labels[f]);
+        }
     }
     write_line(out_, line_);
 }
 
 void SeparatedReport::hit(int, const data*, const data* rec) {
     if (counts_only_) return;
-    append_record_fields(line_, how_, keyword_, rec);
+    append_record_fields(line_, how_, keyword_, rec, list_);
     write_line(out_, line_);
 }
 

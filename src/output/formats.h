@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/extended.h"
 #include "catalogue/records.h"
 #include "output/output.h"
 #include "search/report.h"
@@ -35,6 +36,10 @@ std::vector<std::string> json_keys(const data* labels);
 // where a missing value is null.
 void append_json_hit(std::string& out, const std::vector<std::string>& keys, const std::string& keyword, int number,
                      const data* rec);
+// With an extended list in use, what it holds for the hit after the 14
+// values: ,"<label>":V for each of its fields, null where the record has no
+// row or the row no such value.
+void append_json_companion(std::string& out, const ExtendedList& list, const data* rec);
 //   {"keyword":K,"count":N}, or with near misses (CP932)
 //   {"keyword":K,"count":0,"suggestions":[S1,...]}
 void append_json_count(std::string& out, const std::string& keyword, int hits,
@@ -54,8 +59,10 @@ inline void append_field(std::string& out, Separated how, const std::string& s) 
 }
 
 // A line of fields without its line end: `first`, then columns 0 to 13
-// of `rec` (a missing value is an empty field).
-void append_record_fields(std::string& out, Separated how, const std::string& first, const data* rec);
+// of `rec` (a missing value is an empty field), then, with an extended
+// list, the fields of its row.
+void append_record_fields(std::string& out, Separated how, const std::string& first, const data* rec,
+                          const ExtendedList* list = nullptr);
 
 // The reports of these formats.  Each writes whole lines to `out`, whose
 // line ends and encoding the caller has set up; `counts_only` (--count)
@@ -66,7 +73,8 @@ void append_record_fields(std::string& out, Separated how, const std::string& fi
 // names the near misses of a keyword that found nothing.
 class JsonReport : public Report {
 public:
-    JsonReport(Output& out, bool counts_only) : out_(out), counts_only_(counts_only) {}
+    JsonReport(Output& out, bool counts_only, const ExtendedList* list = nullptr)
+        : out_(out), counts_only_(counts_only), list_(list) {}
     void begin(const std::string& line) override { keyword_ = line; }
     void hit(int number, const data* labels, const data* rec) override;
     void count(int hits) override;
@@ -76,6 +84,7 @@ public:
 private:
     Output& out_;
     bool counts_only_;
+    const ExtendedList* list_;
     std::string keyword_;
     const data* keys_of_ = nullptr;  // the labels `keys_` were made from
     std::vector<std::string> keys_;
@@ -86,10 +95,11 @@ private:
 // CSV or TSV: a header line at once (with `header`): "keyword" and the
 // labels, or "keyword" and "count"; then a line for each hit (the keyword,
 // then the 14 values), or for each query's count (the keyword, then the
-// count).
+// count).  With an extended list, its labels and values follow.
 class SeparatedReport : public Report {
 public:
-    SeparatedReport(Output& out, Separated how, bool counts_only, const data* labels, bool header = true);
+    SeparatedReport(Output& out, Separated how, bool counts_only, const data* labels, bool header = true,
+                    const ExtendedList* list = nullptr);
     void begin(const std::string& line) override { keyword_ = line; }
     void hit(int number, const data* labels, const data* rec) override;
     void count(int hits) override;
@@ -98,6 +108,7 @@ private:
     Output& out_;
     Separated how_;
     bool counts_only_;
+    const ExtendedList* list_;
     std::string keyword_;
     std::string line_;
 };

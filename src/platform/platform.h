@@ -243,6 +243,8 @@ std::unique_ptr<StagedFile> stage_file(const std::string& folder, const char* na
 // line: others may write in it too (and so plant links there); "" when
 // nothing stands against it (Windows: left to the folder's access list).
 std::string unsafe_folder(const std::string& folder);
+// Removes a file: true when it is gone (or was never there).
+bool remove_file(const std::string& path);
 
 // From now on, SIGINT, SIGTERM and SIGHUP (Windows: a console control
 // event) do not end the program but are noted, for a long task to end
