@@ -97,20 +97,19 @@ int fail(const std::string& url, const std::string& why, bool both = false, cons
     return 1;
 }
 
-// The extended list downloaded into a file staged beside the installed one
-// and checked: null, with why, when it cannot be installed.
-std::unique_ptr<platform::StagedFile> fetch_extended(const std::string& folder, const std::string& url,
-                                                     const Limits& limits, ExtendedList& list, Edition& edition,
-                                                     std::string& why) {
-    std::unique_ptr<platform::StagedFile> staged = platform::stage_file(folder, kDownloadedExtendedName, why);
+// `url` downloaded into a file staged beside folder/name, read back into
+// `body` and seen to be a whole ZIP archive: the staged file, or null with
+// why not.
+std::unique_ptr<platform::StagedFile> download_staged(const std::string& folder, const char* name,
+                                                      const std::string& url, const Limits& limits, std::string& body,
+                                                      std::string& why) {
+    std::unique_ptr<platform::StagedFile> staged = platform::stage_file(folder, name, why);
     if (!staged) return nullptr;
     why = platform::download(url, staged->stream(),
                              {stall_seconds(), stall_seconds() * kStallsInDeadline, limits.archive});
-    std::string body;
     if (why.empty() && platform::read_file(staged->path(), body, limits.archive) != 0)
         why = "what came could not be read back from " + staged->path();
     if (why.empty()) why = archive_problem(body);
-    if (why.empty()) why = read_extended(body, list, edition);
     return why.empty() ? std::move(staged) : nullptr;
 }
 
@@ -142,20 +141,14 @@ int run_update(const std::string& given_url, const std::string& given_extended_u
 
         // Written as it comes into a file of its own beside the edition,
         // which the edition's name takes only once all is checked.
-        std::string why;
-        const std::unique_ptr<platform::StagedFile> staged = platform::stage_file(folder, kDownloadedName, why);
-        if (!staged) return fail(url, why, both);
         platform::note_interrupts();
         const Limits limits = outside_limits();
-        why = platform::download(url, staged->stream(),
-                                 {stall_seconds(), stall_seconds() * kStallsInDeadline, limits.archive});
-        std::string body;
-        if (why.empty() && platform::read_file(staged->path(), body, limits.archive) != 0)
-            why = "what came could not be read back from " + staged->path();
-        if (why.empty()) why = archive_problem(body);
+        std::string why, body;
+        const std::unique_ptr<platform::StagedFile> staged =
+            download_staged(folder, kDownloadedName, url, limits, body, why);
         std::string text;
         Edition edition;
-        if (why.empty()) why = read_catalogue(body, text, edition, whole_inflater, limits);
+        if (staged) why = read_catalogue(body, text, edition, whole_inflater, limits);
         if (!why.empty()) return fail(url, why, both);
         const std::string path = platform::path_in(folder, kDownloadedName);
         // An older edition than the one installed is left uninstalled.
@@ -175,8 +168,11 @@ int run_update(const std::string& given_url, const std::string& given_extended_u
         Edition extended_edition;
         std::unique_ptr<platform::StagedFile> staged_extended;
         if (both) {
-            staged_extended = fetch_extended(folder, extended_url, limits, extended, extended_edition, why);
-            if (!staged_extended) return fail(extended_url, why, both, "extended list");
+            std::string extended_body;
+            staged_extended =
+                download_staged(folder, kDownloadedExtendedName, extended_url, limits, extended_body, why);
+            if (staged_extended) why = read_extended(extended_body, extended, extended_edition);
+            if (!why.empty()) return fail(extended_url, why, both, "extended list");
         }
         // The extended list first, then the catalogue; if the catalogue
         // cannot be put in place, the extended list before is put back.
