@@ -13,9 +13,9 @@ else()
   set(archive_sources whole_inflate_libdeflate.cpp)
 endif()
 list(APPEND archive_sources ziputil.cpp unpack.cpp limits.cpp)
-set(text_sources cp932.cpp utf8_output.cpp fold.cpp "${VELMORA_CP932_SOURCE}" "${VELMORA_FOLD_SOURCE}")
+set(text_sources cp932.cpp utf8_output.cpp fold.cpp romaji.cpp "${VELMORA_CP932_SOURCE}" "${VELMORA_FOLD_SOURCE}")
 set(reading_sources markup.cpp jisx0213.cpp card_page.cpp xhtml.cpp aozora_text.cpp layout.cpp "${VELMORA_JISX0213_SOURCE}")
-set(catalogue_sources cards.cpp records.cpp columns.cpp edition.cpp catalogue_file.cpp catalogue_source.cpp)
+set(catalogue_sources cards.cpp records.cpp columns.cpp edition.cpp catalogue_file.cpp catalogue_source.cpp extended.cpp)
 set(search_sources search.cpp loose_index.cpp near_miss.cpp)
 set(output_sources output.cpp cconsole.cpp text_reports.cpp formats.cpp)
 set(session_sources keywords.cpp dialogue.cpp pager.cpp history.cpp completion.cpp)
@@ -63,7 +63,7 @@ endif()
 set_source_files_properties(src/app/usage.cpp src/platform/download_posix.cpp src/platform/download_win32.cpp
   PROPERTIES COMPILE_DEFINITIONS "VELMORA_VERSION=\"${PROJECT_VERSION}\";VELMORA_VERSION_W=L\"${PROJECT_VERSION}\"")
 set_source_files_properties(src/app/update.cpp PROPERTIES COMPILE_DEFINITIONS
-  VELMORA_CATALOGUE_URL="${VELMORA_CATALOGUE_URL}")
+  "VELMORA_CATALOGUE_URL=\"${VELMORA_CATALOGUE_URL}\";VELMORA_EXTENDED_URL=\"${VELMORA_EXTENDED_URL}\"")
 
 # All of them, for main, the tests, the benchmarks and the tools.
 add_library(velmora_core INTERFACE)

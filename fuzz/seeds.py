@@ -24,6 +24,7 @@ sys.path[:0] = [os.path.join(HERE, "..", "tests", "faults"), os.path.join(HERE, 
                 os.path.join(HERE, "..", "tests", "catalogue"), os.path.join(HERE, "..", "tests", "reading")]
 
 import archives  # noqa: E402
+import extended_fixture  # noqa: E402
 import test_catalogue_files  # noqa: E402
 import fixtures  # noqa: E402
 import test_keywords  # noqa: E402
@@ -50,6 +51,8 @@ def corpora():
                      b"-u\n--no-log\n--log  run log.txt \n", b"keyword\n", b"--version\n", b"--\n"]
     yield "history", [b"\x10ID\nend\n\n  \nID\nID\n", "青空\n文庫\r\n".encode(), b"\x1b]0;PWNED\x07\nx\x1b[2J\n",
                       b"\x01" + b"x" * 300 + b"\nshort\n", b"no line feed"]
+    extended = [extended_fixture.text(), b"rashomon", b"natsume-soseki", "rashōmon".encode()]
+    yield "extended", [b"\0" + e for e in extended] + [b"\1" + extended[0]]
     pages = [page for page in test_read.FILES.values()] + [test_read.AOZORA_TEXT]
     yield "reading", [bytes([choice]) + page for page in pages for choice in (0x01, 0x5E)]
 

@@ -22,6 +22,7 @@
 #include "catalogue/catalogue_file.h"
 #include "catalogue/catalogue_source.h"
 #include "catalogue/columns.h"
+#include "catalogue/extended.h"
 #include "catalogue/records.h"
 #include "output/cconsole.h"
 #include "output/formats.h"
@@ -39,8 +40,9 @@
 
 namespace {
 
-std::string ssout;  // the catalogue text; the records point into it
-RecordTable table;  // data0 and n_num
+std::string ssout;      // the catalogue text; the records point into it
+RecordTable table;      // data0 and n_num
+ExtendedList extended;  // the companion, when a run needs it
 
 [[noreturn]] void out_of_memory(Output& console) {
     console.write("out of memory\n");
@@ -104,7 +106,8 @@ std::unique_ptr<platform::TextSource> line_editor(const Options& options, platfo
 // catalogue's labels; for a name that is none of them, one line on
 // standard error listing the valid ones, and false.  The names come in the
 // arguments' encoding, and the message goes out in it.
-bool columns_named(const Options& options, const std::vector<std::string>& labels, uint16_t& columns) {
+bool columns_named(const Options& options, const std::vector<std::string>& labels, uint16_t& columns,
+                   bool readings = false) {
     const platform::Encoding encoding = options.utf8 ? platform::Encoding::utf8 : platform::argument_encoding();
     std::string spec = options.in;
     if (std::unique_ptr<platform::TextConverter> in = platform::input_converter(encoding)) {
@@ -113,7 +116,7 @@ bool columns_named(const Options& options, const std::vector<std::string>& label
     }
     std::string unknown;
     if (parse_columns(spec, labels, columns, unknown)) return true;
-    std::string list = column_list(labels);
+    std::string list = column_list(labels, readings);
     if (std::unique_ptr<platform::TextConverter> out = outgoing_converter(encoding)) {
         std::string converted;
         out->convert(list.data(), list.size(), converted);
@@ -129,16 +132,20 @@ bool columns_named(const Options& options, const std::vector<std::string>& label
 // `cards`: each hit's card, for the formats and the screen's hyperlinks;
 // null where neither is wanted.
 std::unique_ptr<Report> hit_report(const Options& options, CConsole& cnsl, Output& console, const data* labels,
-                                   bool mark, const CardIndex* cards) {
+                                   bool mark, const ExtendedList* companion, const CardIndex* cards) {
     if (options.brief && options.format == Format::text && !options.count)
         return std::make_unique<BriefReport>(cnsl, console, table, mark);
     switch (options.format) {
         case Format::json:
-            return std::make_unique<JsonReport>(console, options.count, cards);
+            return std::make_unique<JsonReport>(console, options.count, companion, cards);
+        // An extended list has a 図書カードURL column of its own: CSV and TSV
+        // then carry that one alone.
         case Format::csv:
-            return std::make_unique<SeparatedReport>(console, Separated::csv, options.count, labels, true, cards);
+            return std::make_unique<SeparatedReport>(console, Separated::csv, options.count, labels, true, companion,
+                                                     companion ? nullptr : cards);
         case Format::tsv:
-            return std::make_unique<SeparatedReport>(console, Separated::tsv, options.count, labels, true, cards);
+            return std::make_unique<SeparatedReport>(console, Separated::tsv, options.count, labels, true, companion,
+                                                     companion ? nullptr : cards);
         case Format::text:
             break;
     }
@@ -205,6 +212,29 @@ std::function<void(const std::string&)> guide(bool for_programs, bool on_termina
     return [shown_as](const std::string& line) { platform::write_error_text(line, shown_as); };
 }
 
+// The extended list, loaded when the run needs it: for --version, for a
+// loose search (its readings), for hits written for programs (its
+// values), or when a file is named.  A file that is not the list ends the
+// run before anything is written.
+bool load_companion(const Options& options, bool for_programs, ExtendedSource& source, Output& console) {
+    const bool needed =
+        options.action == Options::Action::version ||
+        (options.action == Options::Action::dialogue && (options.loose || (for_programs && !options.count) ||
+                                                         (!options.extended.empty() && options.extended != "none")));
+    if (!needed) return true;
+    try {
+        source = load_extended(options.extended, extended);
+    } catch (const std::bad_alloc&) {
+        out_of_memory(console);
+    }
+    if (!source.problem.empty()) {
+        msg::error(source.problem);
+        return false;
+    }
+    if (!source.warning.empty()) msg::error(source.warning);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -258,10 +288,13 @@ int main(int argc, char** argv) {
         }
         if (!source.warning.empty()) msg::error(source.warning);
     }
+    ExtendedSource companion;
+    if (!load_companion(options, for_programs, companion, console)) return 1;
+    const ExtendedList* in_use = companion.from == ExtendedSource::From::none ? nullptr : &extended;
     if (options.action == Options::Action::help) {
         console.write(kUsage);
     } else if (options.action == Options::Action::update) {
-        status = run_update(options.update_url, console);
+        status = run_update(options.update_url, options.update_extended_url, console);
     } else if (reads) {
         zip_decode(source, console);
         split_records(console);
@@ -271,7 +304,8 @@ int main(int argc, char** argv) {
     } else if (options.action == Options::Action::version) {
         zip_decode(source, console);
         split_records(console);
-        console.write(version_text(source.edition, table.n_num, source.path, config));
+        console.write(version_text(source.edition, table.n_num, source.path,
+                                   extended_version_text(companion, extended.lines), config));
     } else {
         // The transcript goes to log.txt in the dialogue's own format, and
         // to a file named by --log in any; output for programs never empties
@@ -288,7 +322,17 @@ int main(int argc, char** argv) {
         Query shape;
         shape.loose = options.loose;
         shape.records_only = for_programs;
-        if (!options.in.empty() && !columns_named(options, catalogue_labels(), shape.columns)) return 2;
+        if (!options.in.empty() && !columns_named(options, catalogue_labels(), shape.columns, in_use)) return 2;
+        if (!options.in.empty() && shape.columns >> kReadingBit) {
+            const char* why = !options.loose ? " names readings or romaji, which are matched under --loose only"
+                              : !in_use      ? " names readings or romaji, which come from the extended list, and "
+                                               "none is in use (--extended=FILE names one)"
+                                             : nullptr;
+            if (why) {
+                platform::write_typed_error(msg::error_line("--in=" + options.in + why));
+                return 2;
+            }
+        }
         // The loading message and the total belong to the screen's dialogue.
         CConsole cnsl(console);
         if (!for_programs) {
@@ -303,7 +347,7 @@ int main(int argc, char** argv) {
         split_records(console);
         std::vector<std::string> labels;
         for (int j = 0; j < kColumns; ++j) labels.emplace_back(table.data0[0]->str[j] ? table.data0[0]->str[j] : "");
-        if (!options.in.empty() && !columns_named(options, labels, shape.columns)) {
+        if (!options.in.empty() && !columns_named(options, labels, shape.columns, in_use)) {
             console.flush();
             return 2;
         }
@@ -356,9 +400,9 @@ int main(int argc, char** argv) {
         if ((for_programs && !options.count) || (!for_programs && hyperlinks(options, on_terminal)))
             cards.emplace(table, library_base(getenv("VELMORA_LIBRARY_URL")));
         std::unique_ptr<Report> shown =
-            hit_report(options, cnsl, console, table.data0[0], mark, cards ? &*cards : nullptr);
+            hit_report(options, cnsl, console, table.data0[0], mark, in_use, cards ? &*cards : nullptr);
         TranscriptReport logged(transcript);
-        const SearchIndex index(table);
+        const SearchIndex index(table, in_use);
         const Session session{index,
                               shape,
                               *shown,

@@ -543,3 +543,54 @@ TEST_P(ParseReading, Options) {
 INSTANTIATE_TEST_SUITE_P(CommandLines, ParseReading, ::testing::ValuesIn(kReadingCases));
 
 }  // namespace
+
+namespace {
+
+// Where the extended list comes from and where --update fetches it.
+struct ExtendedCase {
+    std::vector<std::string> args;
+    Action action;
+    const char* extended;
+    const char* update_url;
+    const char* update_extended_url;
+    const char* error;  // for usage_error
+};
+
+const ExtendedCase kExtendedCases[] = {
+    {{"--extended=x.zip"}, Action::dialogue, "x.zip", "", "", ""},
+    {{"--extended", "none", "k"}, Action::dialogue, "none", "", "", ""},
+    {{"--ext=x.csv"}, Action::dialogue, "x.csv", "", "", ""},
+    {{"--extended="}, Action::usage_error, "", "", "", "option '--extended' needs a file name; try 'velmora --help'"},
+    {{"--extended"}, Action::usage_error, "", "", "", "option '--extended' needs an argument; try 'velmora --help'"},
+    {{"--update-extended=http://h/e.zip"}, Action::update, "", "", "http://h/e.zip", ""},
+    {{"--update=http://h/c.zip", "--update-extended", "http://h/e.zip"},
+     Action::update,
+     "",
+     "http://h/c.zip",
+     "http://h/e.zip",
+     ""},
+    {{"--update", "--update-ext=http://h/e.zip"}, Action::update, "", "", "http://h/e.zip", ""},
+    {{"--update-extended="},
+     Action::usage_error,
+     "",
+     "",
+     "",
+     "option '--update-extended' needs an address; try 'velmora --help'"},
+    {{"--upd"}, Action::usage_error, "", "", "", "option '--upd' is ambiguous; try 'velmora --help'"},
+};
+
+TEST(ExtendedOptions, Values) {
+    for (const ExtendedCase& c : kExtendedCases) {
+        const Options o = parse_options(c.args);
+        EXPECT_EQ(o.action, c.action) << c.args[0];
+        if (c.action == Action::usage_error) {
+            EXPECT_EQ(o.error, c.error) << c.args[0];
+            continue;
+        }
+        EXPECT_EQ(o.extended, c.extended) << c.args[0];
+        EXPECT_EQ(o.update_url, c.update_url) << c.args[0];
+        EXPECT_EQ(o.update_extended_url, c.update_extended_url) << c.args[0];
+    }
+}
+
+}  // namespace

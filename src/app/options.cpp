@@ -15,7 +15,9 @@ enum class Long {
     in,
     all,
     catalogue,
+    extended,
     update,
+    update_extended,
     format,
     count,
     log,
@@ -55,7 +57,9 @@ constexpr LongName kLongNames[] = {
     {"all", Long::all, Value::none},
     {"catalogue", Long::catalogue, Value::required},
     {"catalog", Long::catalogue, Value::required},
+    {"extended", Long::extended, Value::required},
     {"update", Long::update, Value::optional},
+    {"update-extended", Long::update_extended, Value::required},
     {"format", Long::format, Value::required},
     {"count", Long::count, Value::none},
     {"log", Long::log, Value::required},
@@ -226,13 +230,21 @@ Options parse_options(const std::vector<std::string>& args) {
                     o.all = true;
                     break;
                 case Long::catalogue:
+                case Long::extended:
                 case Long::log:
                     if (value.empty()) return failed("option '" + written + "' needs a file name" + kTryHelp);
-                    (n->option == Long::catalogue ? o.catalogue : o.log_file) = value;
+                    (n->option == Long::catalogue  ? o.catalogue
+                     : n->option == Long::extended ? o.extended
+                                                   : o.log_file) = value;
                     break;
                 case Long::update:
                     o.action = Options::Action::update;
                     o.update_url = value;
+                    break;
+                case Long::update_extended:
+                    if (value.empty()) return failed("option '" + written + "' needs an address" + kTryHelp);
+                    o.action = Options::Action::update;
+                    o.update_extended_url = value;
                     break;
                 case Long::count:
                     o.count = true;

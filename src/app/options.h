@@ -33,6 +33,11 @@ struct Options {
     // build's own.
     std::string catalogue;
     std::string update_url;
+    // The extended list beside it: a file, "none", or (empty) the newest
+    // the program has; where --update fetches it from, empty for the
+    // library's own address.
+    std::string extended;
+    std::string update_extended_url;
 
     // How hits are written, and where the transcript goes (empty: log.txt,
     // where the format keeps one).

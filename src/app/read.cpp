@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr size_t kMaxCardBytes = size_t(1) << 20;  // a card is some ten kilobytes
-constexpr size_t kMaxTextBytes = size_t(32) << 20;   // the longest XHTML texts are a few megabytes
+constexpr size_t kMaxCardBytes = size_t(1) << 20;   // a card is some ten kilobytes
+constexpr size_t kMaxTextBytes = size_t(32) << 20;  // the longest XHTML texts are a few megabytes
 // A kept card younger than this is read without asking the library: a
 // text's revision changes its file's name on the card, and that is rare.
 constexpr long long kCardFreshSeconds = 7 * 24 * 60 * 60;
@@ -55,20 +55,6 @@ bool unreachable(const std::string& why) {
 // Where a work's files are kept: <cache>/cards/<person ID>.
 std::string kept_folder(const std::string& cache, const data* row) {
     return platform::path_in(platform::path_in(cache, "cards"), row->str[kPersonIdColumn]);
-}
-
-// `url` downloaded into a file staged as folder/name and read back into
-// `bytes`: the staged file, to be committed once what came is read; null,
-// with `why`, when it could not be had (the staged file then goes).
-std::unique_ptr<platform::StagedFile> fetch(const std::string& url, const std::string& folder, const std::string& name,
-                                            size_t most, std::string& bytes, std::string& why) {
-    std::unique_ptr<platform::StagedFile> staged = platform::stage_file(folder, name.c_str(), why);
-    if (!staged) return nullptr;
-    why = platform::download(url, staged->stream(), download_limits(most));
-    if (why.empty() && platform::read_file(staged->path(), bytes, most) != 0)
-        why = "what came could not be read back from " + staged->path();
-    if (!why.empty()) return nullptr;
-    return staged;
 }
 
 // For a file or a pipe: the text in pieces as it is read, so that no more
@@ -143,7 +129,7 @@ int read_work(const RecordTable& table, const std::string& base, const std::stri
         std::unique_ptr<platform::StagedFile> new_card;
         const long long age = platform::file_age(kept_card);
         if (age < 0 || age > kCardFreshSeconds || platform::read_file(kept_card, card, kMaxCardBytes) != 0) {
-            new_card = fetch(card_url, folder, card_name, kMaxCardBytes, card, why);
+            new_card = fetch_staged(folder, card_name.c_str(), card_url, kMaxCardBytes, card, why);
             if (!new_card) {
                 if (!unreachable(why) || age < 0 || platform::read_file(kept_card, card, kMaxCardBytes) != 0)
                     return fail("the card " + card_url + " could not be downloaded: " + why);
@@ -170,7 +156,7 @@ int read_work(const RecordTable& table, const std::string& base, const std::stri
         std::string body;
         std::unique_ptr<platform::StagedFile> new_text;
         if (platform::read_file(platform::path_in(files_folder, text_name.c_str()), body, kMaxTextBytes) != 0) {
-            new_text = fetch(text_url, files_folder, text_name, kMaxTextBytes, body, why);
+            new_text = fetch_staged(files_folder, text_name.c_str(), text_url, kMaxTextBytes, body, why);
             if (!new_text) return fail("the text " + text_url + " could not be downloaded: " + why);
         }
 

@@ -10,22 +10,24 @@
 namespace {
 
 // Why a file was refused unread: the words after its name (or "it").
-std::string refused(int err, const Limits& limits) {
+std::string refused(int err, const Limits& limits, const std::string& kind) {
     if (err == platform::kNotRegular) return "is not a regular file (a device, a pipe or a socket)";
-    return "is larger than the " + size_text(limits.text) + " a catalogue may have";
+    return "is larger than the " + size_text(limits.text) + " " + kind + " may have";
 }
 
-// Why the file at `path` could not be read, in one line.
-std::string read_problem(const std::string& path, int err, const Limits& limits) {
-    if (err == EISDIR) return path + " is a folder, not a catalogue file";
-    if (err < 0) return path + " " + refused(err, limits);
+}  // namespace
+
+std::string read_problem(const std::string& path, int err, const Limits& limits, const std::string& kind) {
+    if (err == EISDIR) return path + " is a folder, not " + kind + " file";
+    if (err < 0) return path + " " + refused(err, limits, kind);
     return "cannot read " + path + " (" + strerror(err) + ")";
 }
 
-// A catalogue file, read whole within the caps.
 int read_bytes(const std::string& path, std::string& bytes, const Limits& limits) {
     return platform::read_file(path, bytes, std::max(limits.text, limits.archive));
 }
+
+namespace {
 
 // Reads and makes the file into text; false with source.problem set when
 // it is not a catalogue.
@@ -33,7 +35,7 @@ bool read_source(CatalogueSource& source) {
     const Limits limits = outside_limits();
     std::string bytes;
     if (const int err = read_bytes(source.path, bytes, limits)) {
-        source.problem = read_problem(source.path, err, limits);
+        source.problem = read_problem(source.path, err, limits, "a catalogue");
         return false;
     }
     const std::string problem = read_catalogue(bytes, source.text, source.edition, whole_inflater, limits);
@@ -91,7 +93,7 @@ CatalogueSource settle_catalogue(const std::string& option) {
     std::string bytes;
     const int err = read_bytes(downloaded.path, bytes, limits);
     if (err == ENOENT) return source;
-    std::string problem = err > 0 ? strerror(err) : err ? "it " + refused(err, limits) : "";
+    std::string problem = err > 0 ? strerror(err) : err ? "it " + refused(err, limits, "a catalogue") : "";
     if (!err) {
         // An edition no newer than the embedded one is passed over unread.
         Edition header;

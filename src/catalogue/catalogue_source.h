@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "archive/limits.h"
 #include "archive/unpack.h"
 #include "catalogue/catalogue_file.h"
 
@@ -30,6 +31,13 @@ CatalogueSource settle_catalogue(const std::string& option);
 
 // The edition of the embedded archive.
 Edition embedded_edition();
+
+// A file from outside (a catalogue, an extended list), read whole within
+// the caps: 0, an errno value, platform::kNotRegular or kTooLarge.
+int read_bytes(const std::string& path, std::string& bytes, const Limits& limits);
+// Why it could not be read, in one line; `kind` is what it was to be ("a
+// catalogue", "the extended list").
+std::string read_problem(const std::string& path, int err, const Limits& limits, const std::string& kind);
 
 // The embedded archive's catalogue text, appended to `text`.
 UnpackReport embedded_text(std::string& text);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "catalogue/extended.h"
+
 const char* const kColumnNames[kColumns] = {
     "person-id",   "author", "work-id",     "title",  "orthography", "translator",    "inputter",
     "proofreader", "status", "status-date", "source", "publisher",   "input-edition", "proof-edition",
@@ -19,8 +21,19 @@ bool same_ascii_ignoring_case(const std::string& a, const char* b) {
     return true;
 }
 
-// Column j for one name, or -1.
+// The companion's fields each of the two names stands for.
+const std::vector<int> kReadingFields = {kWorkReadingField, kSubtitleReadingField, kFamilyReadingField,
+                                         kGivenReadingField};
+const std::vector<int> kRomajiFields = {kFamilyRomajiField, kGivenRomajiField};
+
+// Column j (or kReadingBit, kRomajiBit) for one name, or -1.
 int column_of(const std::string& name, const std::vector<std::string>& labels) {
+    for (const int bit : {kReadingBit, kRomajiBit}) {
+        const bool reading = bit == kReadingBit;
+        if (same_ascii_ignoring_case(name, reading ? "reading" : "romaji")) return bit;
+        for (const int f : reading ? kReadingFields : kRomajiFields)
+            if (name == extended_label(f)) return bit;
+    }
     if (!name.empty() && name.size() <= 2 && name.find_first_not_of("0123456789") == std::string::npos) {
         const int n = std::stoi(name);
         return n >= 1 && n <= kColumns ? n - 1 : -1;
@@ -58,13 +71,20 @@ bool parse_columns(const std::string& spec, const std::vector<std::string>& labe
     }
 }
 
-std::string column_list(const std::vector<std::string>& labels) {
+std::string column_list(const std::vector<std::string>& labels, bool readings) {
     std::string out;
     for (int j = 0; j < kColumns; ++j) {
         if (j) out += ", ";
         out += std::to_string(j + 1);
         if (j < static_cast<int>(labels.size())) out += " " + labels[j];
         out += std::string(" (") + kColumnNames[j] + ")";
+    }
+    if (!readings) return out;
+    for (const int bit : {kReadingBit, kRomajiBit}) {
+        out += bit == kReadingBit ? ", reading (" : ", romaji (";
+        for (const int f : bit == kReadingBit ? kReadingFields : kRomajiFields)
+            out += (f == kWorkReadingField || f == kFamilyRomajiField ? "" : ", ") + extended_label(f);
+        out += ")";
     }
     return out;
 }

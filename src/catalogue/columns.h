@@ -9,6 +9,12 @@
 
 #include "catalogue/records.h"
 
+// Bits past the columns': the extended list's readings (作品名読み,
+// 副題読み, 姓読み, 名読み), named "reading", and its romaji (姓ローマ字,
+// 名ローマ字), named "romaji", or by any of those labels.
+constexpr int kReadingBit = kColumns;
+constexpr int kRomajiBit = kColumns + 1;
+
 // The English names, in column order.
 extern const char* const kColumnNames[kColumns];
 
@@ -21,5 +27,6 @@ bool parse_columns(const std::string& spec, const std::vector<std::string>& labe
                    std::string& unknown);
 
 // Every valid name, for the message about one that is not:
-// "1 人物ID (person-id), 2 著者名 (author), ...".
-std::string column_list(const std::vector<std::string>& labels);
+// "1 人物ID (person-id), 2 著者名 (author), ...", and with `readings` (an
+// extended list in use) ", reading (作品名読み, ...), romaji (...)".
+std::string column_list(const std::vector<std::string>& labels, bool readings = false);

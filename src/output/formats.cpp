@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "catalogue/catalogue_file.h"
 #include "text/cp932.h"
 
 namespace {
@@ -94,7 +95,7 @@ std::vector<std::string> json_keys(const data* labels) {
 }
 
 void append_json_hit(std::string& out, const std::vector<std::string>& keys, const std::string& keyword, int number,
-                     const data* rec, const CardIndex* cards) {
+                     const data* rec) {
     out += "{\"keyword\":";
     append_json_string(out, keyword);
     out += ",\"hit\":";
@@ -107,15 +108,36 @@ void append_json_hit(std::string& out, const std::vector<std::string>& keys, con
         else
             out += "null";
     }
-    if (cards) {
-        out += ",\"card\":";
-        const std::string url = cards->url(rec);
-        if (url.empty())
-            out += "null";
-        else
-            append_json_string(out, url);
-    }
     out += '}';
+}
+
+namespace {
+// The row of the list joined to a record, or -1.
+int32_t row_of(const ExtendedList& list, const data* rec) {
+    return list.find(rec->str[kWorkIdColumn], rec->str[kPersonIdColumn]);
+}
+}  // namespace
+
+void append_json_companion(std::string& out, const ExtendedList& list, const data* rec) {
+    const int32_t row = row_of(list, rec);
+    for (int f = 0; f < kExtendedFields; ++f) {
+        out += ',';
+        append_json_string(out, list.labels[f]);
+        out += ':';
+        const char* v = row < 0 ? nullptr : list.field(row, f);
+        if (!v) {
+            out += "null";
+            continue;
+        }
+        // The companion's values are UTF-8.
+        out += '"';
+        for (const char* const end = v + strlen(v); v < end;) {
+            size_t len;
+            append_json_code_point(out, utf8::decode(v, static_cast<size_t>(end - v), len));
+            v += len;
+        }
+        out += '"';
+    }
 }
 
 void append_json_count(std::string& out, const std::string& keyword, int hits,
@@ -154,17 +176,38 @@ void append_field(std::string& out, Separated how, const char* s, size_t n) {
 }
 
 void append_record_fields(std::string& out, Separated how, const std::string& first, const data* rec,
-                          const CardIndex* cards) {
+                          const ExtendedList* list, const CardIndex* cards) {
     const char separator = how == Separated::csv ? ',' : '\t';
     append_field(out, how, first);
     for (int j = 0; j < kColumns; ++j) {
         out += separator;
         if (const char* v = rec->str[j]) append_field(out, how, v, strlen(v));
     }
+    if (list) {
+        const int32_t row = row_of(*list, rec);
+        std::string cp932;
+        for (int f = 0; f < kExtendedFields; ++f) {
+            out += separator;
+            const char* v = row < 0 ? nullptr : list->field(row, f);
+            if (!v) continue;
+            // The companion's values are UTF-8: as the library's Shift-JIS lists have them.
+            utf8_catalogue_to_cp932(v, strlen(v), cp932);
+            append_field(out, how, cp932);
+        }
+    }
     if (cards) {
         out += separator;
         append_field(out, how, cards->url(rec));
     }
+}
+
+void append_json_card(std::string& out, const CardIndex& cards, const data* rec) {
+    out += ",\"card\":";
+    const std::string url = cards.url(rec);
+    if (url.empty())
+        out += "null";
+    else
+        append_json_string(out, url);
 }
 
 void JsonReport::hit(int number, const data* labels, const data* rec) {
@@ -173,7 +216,13 @@ void JsonReport::hit(int number, const data* labels, const data* rec) {
         keys_ = json_keys(labels);
         keys_of_ = labels;
     }
-    append_json_hit(line_, keys_, keyword_, number, rec, cards_);
+    append_json_hit(line_, keys_, keyword_, number, rec);
+    if (list_ || cards_) {
+        line_.pop_back();  // the object's closing brace, after which the companion's values and the card go
+        if (list_) append_json_companion(line_, *list_, rec);
+        if (cards_) append_json_card(line_, *cards_, rec);
+        line_ += '}';
+    }
     write_line(out_, line_);
 }
 
@@ -184,8 +233,8 @@ void JsonReport::count(int hits) {
 }
 
 SeparatedReport::SeparatedReport(Output& out, Separated how, bool counts_only, const data* labels, bool header,
-                                 const CardIndex* cards)
-    : out_(out), how_(how), counts_only_(counts_only), cards_(cards) {
+                                 const ExtendedList* list, const CardIndex* cards)
+    : out_(out), how_(how), counts_only_(counts_only), list_(list), cards_(cards) {
     if (!header) return;
     const char separator = how == Separated::csv ? ',' : '\t';
     line_ = "keyword";
@@ -197,6 +246,10 @@ SeparatedReport::SeparatedReport(Output& out, Separated how, bool counts_only, c
             line_ += separator;
             if (const char* label = labels ? labels->str[j] : nullptr) append_field(line_, how, label, strlen(label));
         }
+        for (int f = 0; list && f < kExtendedFields; ++f) {
+            line_ += separator;
+            append_field(line_, how, list->labels[f]);
+        }
         if (cards) {
             line_ += separator;
             line_ += kCardLabel;
@@ -207,7 +260,7 @@ SeparatedReport::SeparatedReport(Output& out, Separated how, bool counts_only, c
 
 void SeparatedReport::hit(int, const data*, const data* rec) {
     if (counts_only_) return;
-    append_record_fields(line_, how_, keyword_, rec, cards_);
+    append_record_fields(line_, how_, keyword_, rec, list_, cards_);
     write_line(out_, line_);
 }
 

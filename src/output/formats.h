@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalogue/cards.h"
+#include "catalogue/extended.h"
 #include "catalogue/records.h"
 #include "output/output.h"
 #include "search/report.h"
@@ -32,11 +33,17 @@ inline void append_json_string(std::string& out, const std::string& cp932) {
 std::vector<std::string> json_keys(const data* labels);
 
 // One line of JSON Lines, without its line end.
-//   {"keyword":K,"hit":N,"<label 1>":V1,...,"<label 14>":V14,"card":URL}
-// where a missing value is null; "card" comes with `cards`, null for a
-// record without a work ID.
+//   {"keyword":K,"hit":N,"<label 1>":V1,...,"<label 14>":V14}
+// where a missing value is null.
 void append_json_hit(std::string& out, const std::vector<std::string>& keys, const std::string& keyword, int number,
-                     const data* rec, const CardIndex* cards = nullptr);
+                     const data* rec);
+// With an extended list in use, what it holds for the hit after the 14
+// values: ,"<label>":V for each of its fields, null where the record has no
+// row or the row no such value.
+void append_json_companion(std::string& out, const ExtendedList& list, const data* rec);
+// Last in a hit object: ,"card":URL, the work's card page, null for a record
+// without a work ID.
+void append_json_card(std::string& out, const CardIndex& cards, const data* rec);
 //   {"keyword":K,"count":N}, or with near misses (CP932)
 //   {"keyword":K,"count":0,"suggestions":[S1,...]}
 void append_json_count(std::string& out, const std::string& keyword, int hits,
@@ -56,25 +63,25 @@ inline void append_field(std::string& out, Separated how, const std::string& s) 
 }
 
 // A line of fields without its line end: `first`, then columns 0 to 13
-// of `rec` (a missing value is an empty field), then with `cards` the
-// card's address.
+// of `rec` (a missing value is an empty field), then, with an extended
+// list, the fields of its row, and last, with `cards`, the card's address.
 void append_record_fields(std::string& out, Separated how, const std::string& first, const data* rec,
-                          const CardIndex* cards = nullptr);
+                          const ExtendedList* list = nullptr, const CardIndex* cards = nullptr);
 
 // The label of the card's column: "図書カードURL".
 constexpr char kCardLabel[] = "\x90\x7D\x8F\x91\x83J\x81[\x83hURL";
 
 // The reports of these formats.  Each writes whole lines to `out`, whose
 // line ends and encoding the caller has set up; `counts_only` (--count)
-// leaves out the hits; `cards`, where given, adds each hit's card.  A query's keyword is the line begin() is given,
+// leaves out the hits.  A query's keyword is the line begin() is given,
 // so a query of several keywords is one keyword here.
 
 // JSON Lines: a line for each hit, then one for the query's count, which
 // names the near misses of a keyword that found nothing.
 class JsonReport : public Report {
 public:
-    JsonReport(Output& out, bool counts_only, const CardIndex* cards = nullptr)
-        : out_(out), counts_only_(counts_only), cards_(cards) {}
+    JsonReport(Output& out, bool counts_only, const ExtendedList* list = nullptr, const CardIndex* cards = nullptr)
+        : out_(out), counts_only_(counts_only), list_(list), cards_(cards) {}
     void begin(const std::string& line) override { keyword_ = line; }
     void hit(int number, const data* labels, const data* rec) override;
     void count(int hits) override;
@@ -84,6 +91,7 @@ public:
 private:
     Output& out_;
     bool counts_only_;
+    const ExtendedList* list_;
     const CardIndex* cards_;
     std::string keyword_;
     const data* keys_of_ = nullptr;  // the labels `keys_` were made from
@@ -93,13 +101,14 @@ private:
 };
 
 // CSV or TSV: a header line at once (with `header`): "keyword" and the
-// labels (and the card's label), or "keyword" and "count"; then a line for each hit (the keyword,
+// labels, or "keyword" and "count"; then a line for each hit (the keyword,
 // then the 14 values), or for each query's count (the keyword, then the
-// count).
+// count).  With an extended list, its labels and values follow, and with
+// `cards`, last, the card's label (図書カードURL) and address.
 class SeparatedReport : public Report {
 public:
     SeparatedReport(Output& out, Separated how, bool counts_only, const data* labels, bool header = true,
-                    const CardIndex* cards = nullptr);
+                    const ExtendedList* list = nullptr, const CardIndex* cards = nullptr);
     void begin(const std::string& line) override { keyword_ = line; }
     void hit(int number, const data* labels, const data* rec) override;
     void count(int hits) override;
@@ -108,6 +117,7 @@ private:
     Output& out_;
     Separated how_;
     bool counts_only_;
+    const ExtendedList* list_;
     const CardIndex* cards_;
     std::string keyword_;
     std::string line_;

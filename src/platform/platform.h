@@ -251,6 +251,8 @@ std::unique_ptr<StagedFile> stage_file(const std::string& folder, const char* na
 // line: others may write in it too (and so plant links there); "" when
 // nothing stands against it (Windows: left to the folder's access list).
 std::string unsafe_folder(const std::string& folder);
+// Removes a file: true when it is gone (or was never there).
+bool remove_file(const std::string& path);
 
 // Shows `url` in the user's browser, the command started directly, never
 // through a shell, so that nothing in the address can change what runs:

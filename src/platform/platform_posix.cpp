@@ -637,6 +637,8 @@ std::unique_ptr<StagedFile> stage_file(const std::string& folder, const char* na
     return nullptr;
 }
 
+bool remove_file(const std::string& path) { return unlink(path.c_str()) == 0 || errno == ENOENT; }
+
 namespace {
 volatile sig_atomic_t interrupt_seen = 0;
 void note_interrupt(int) { interrupt_seen = 1; }

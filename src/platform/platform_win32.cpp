@@ -618,6 +618,10 @@ private:
 
 }  // namespace
 
+bool remove_file(const std::string& path) {
+    return DeleteFileW(widen(path).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
 std::string unsafe_folder(const std::string&) { return ""; }
 
 std::unique_ptr<StagedFile> stage_file(const std::string& folder, const char* name, std::string& why) {

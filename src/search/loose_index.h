@@ -20,23 +20,69 @@ bool is_name_column(int j);
 // given name first, so that エドガーアランポー finds ポー エドガー・アラン.
 void fold_value(Folder& folder, const char* value, size_t len, int column);
 
-class FoldedCatalogue {
-public:
-    explicit FoldedCatalogue(const RecordTable& table);
+struct ExtendedList;
 
-    // Every value of every record, in table order, each as fold_value
-    // gives it and ended by a line feed, which no folded text holds: a
-    // folded keyword found here lies within one value and starts at one of
-    // its characters.
+// Values folded one after another, each ended by a line feed, which no
+// folded text holds: a folded keyword found here lies within one value and
+// starts at one of its characters.  A record has `stride` values, value v
+// being slot v % stride of record v / stride.
+class FoldedValues {
+public:
+    explicit FoldedValues(int stride) : stride_(stride) {}
     const std::string& text() const { return text_; }
-    // Value v is column v % kColumns of record v / kColumns; it starts at
-    // value_start(v), and value_start(record_count * kColumns) is the end.
+    // Value v starts at value_start(v); value_start(records * stride) is the end.
     size_t value_start(size_t v) const { return start_[v]; }
     // The value that holds text offset `at`, searching on from value `from`
     // (at or before it).
     size_t value_at(size_t from, size_t at) const;
+    // The first record from `from` on that holds `needle` in a value of
+    // one of the slots (bit s: slot s), or the number of records.
+    int32_t next(const std::string& needle, int32_t from, uint32_t slots) const;
+    // Appends the next value, folded; end() after the last.
+    void add(const std::string& folded);
+    void end();
 
-private:
+protected:
     std::string text_;
     std::vector<uint32_t> start_;
+    int stride_;
+};
+
+// The catalogue's values, a slot for each column, each as fold_value
+// gives it.
+class FoldedCatalogue : public FoldedValues {
+public:
+    explicit FoldedCatalogue(const RecordTable& table);
+};
+
+// What the companion holds for each record, folded: its work's readings
+// for each record, its person's once for each person.  Records without a
+// row have none.
+enum WorkSlot : int {
+    kWorkReadingSlot,      // 作品名読み
+    kSubtitleReadingSlot,  // 副題読み
+    // The same two without long vowels (romaji.h), for keywords in romaji.
+    kWorkSoundSlot,
+    kSubtitleSoundSlot,
+    kWorkSlots
+};
+enum PersonSlot : int {
+    kPersonReadingSlot,  // 姓読み and 名読み, in both orders
+    kPersonSoundSlot,    // the same without long vowels
+    kRomajiSlot,         // 姓ローマ字 and 名ローマ字, in both orders
+    kPersonSlots
+};
+
+class FoldedReadings {
+public:
+    FoldedReadings(const RecordTable& table, const ExtendedList& extended);
+    const FoldedValues& works() const { return works_; }
+    // The records, in order, whose person holds `needle` in one of the slots.
+    std::vector<int32_t> person_records(const std::string& needle, uint32_t slots) const;
+
+private:
+    FoldedValues works_{kWorkSlots};
+    FoldedValues people_{kPersonSlots};
+    std::vector<int32_t> person_of_;  // each record's person in people_, or -1
+    int32_t people_count_ = 0;
 };

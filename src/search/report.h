@@ -8,9 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "catalogue/columns.h"
 #include "catalogue/records.h"
 
-constexpr uint16_t kAllColumns = (1u << kColumns) - 1;
+// Past the catalogue's columns, Query::columns has the bits of the
+// companion's readings and romaji (catalogue/columns.h), matched under
+// loose matching only.
+constexpr uint16_t kCatalogueColumns = (1u << kColumns) - 1;
+constexpr uint16_t kAllColumns = 0xFFFF;
 
 struct Query {
     // CP932; a record is a hit when it holds each of them.

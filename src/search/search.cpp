@@ -1,7 +1,9 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
 
 #include "platform/platform.h"
 #include "search/gallop.h"
@@ -9,6 +11,7 @@
 #include "search/near_miss.h"
 #include "text/chars.h"
 #include "text/fold.h"
+#include "text/romaji.h"
 
 namespace {
 
@@ -105,12 +108,28 @@ namespace {
 using Ranges = std::vector<std::pair<uint32_t, uint32_t>>;
 
 // The keywords of a query as the search looks for them: as typed, or
-// folded, with the folded catalogue to look in.
+// folded, with the folded catalogue to look in; with readings, a folded
+// keyword is also looked for in them, and one in romaji read as kana in
+// their forms without long vowels.
 struct Needles {
     const RecordTable& table;
     const Query& query;
     std::vector<std::string> folded;
+    std::vector<std::string> sounds;  // the romaji keywords read as kana; "" for the others
+    // Whether keyword k is romaji: the works' readings are kana, and the
+    // titles themselves hold what Latin letters a reading has, so such a
+    // keyword is looked for there only as kana.
+    std::vector<bool> latin;
     const FoldedCatalogue* catalogue = nullptr;
+    const FoldedReadings* readings = nullptr;
+    uint32_t work_slots = 0, sound_slots = 0;
+    // For each keyword, the record last found in the catalogue, in the
+    // works' readings and in their sounds: a place is looked in again only
+    // once the search has passed it, so that a place with no more hits is
+    // not scanned to its end again for each hit in another.
+    mutable std::vector<std::array<int32_t, 3>> found;
+    // For each keyword, the records of the people whose readings or romaji hold it.
+    std::vector<std::vector<int32_t>> people;
 
     Needles(const SearchIndex& index, const Query& q) : table(index.table()), query(q) {
         if (!query.loose) return;
@@ -118,6 +137,28 @@ struct Needles {
         if (folded.empty())
             for (const std::string& k : query.keywords) folded.push_back(fold_cp932(k.data(), k.size()));
         catalogue = &index.folded();
+        const bool reading = query.columns >> kReadingBit & 1, romaji = query.columns >> kRomajiBit & 1;
+        if (!reading && !romaji) return;
+        readings = index.readings();
+        if (!readings) return;
+        if (reading) {
+            work_slots = 1u << kWorkReadingSlot | 1u << kSubtitleReadingSlot;
+            sound_slots = 1u << kWorkSoundSlot | 1u << kSubtitleSoundSlot;
+        }
+        const uint32_t person_slots = (reading ? 1u << kPersonReadingSlot : 0) | (romaji ? 1u << kRomajiSlot : 0);
+        found.assign(folded.size(), {-1, -1, -1});
+        for (const std::string& k : folded) {
+            // Folded as the readings were: small kana read as large ones.
+            sounds.push_back(reading ? without_long_vowels(fold_utf8(romaji_to_kana(k))) : "");
+            latin.push_back(!sounds.back().empty());
+            people.push_back(readings->person_records(k, person_slots));
+            if (sounds.back().empty()) continue;
+            std::vector<int32_t> more = readings->person_records(sounds.back(), 1u << kPersonSoundSlot);
+            std::vector<int32_t> both;
+            std::merge(people.back().begin(), people.back().end(), more.begin(), more.end(), std::back_inserter(both));
+            both.erase(std::unique(both.begin(), both.end()), both.end());
+            people.back().swap(both);
+        }
     }
     size_t size() const { return query.loose ? folded.size() : query.keywords.size(); }
 
@@ -150,15 +191,16 @@ struct Needles {
     }
 
     int32_t next_folded(size_t k, int32_t from) const {
-        const std::string& text = catalogue->text();
-        size_t v = static_cast<size_t>(from) * kColumns;
-        size_t at = catalogue->value_start(v);
-        while (const void* hit = at < text.size() ? find(text.data() + at, text.size() - at, folded[k]) : nullptr) {
-            v = catalogue->value_at(v, static_cast<const char*>(hit) - text.data());
-            if (query.columns >> (v % kColumns) & 1) return static_cast<int32_t>(v / kColumns);
-            at = catalogue->value_start(++v);
-        }
-        return table.n_num;
+        const bool in_catalogue = query.columns & kCatalogueColumns;
+        if (!readings) return in_catalogue ? catalogue->next(folded[k], from, query.columns) : table.n_num;
+        std::array<int32_t, 3>& last = found[k];
+        if (last[0] < from) last[0] = in_catalogue ? catalogue->next(folded[k], from, query.columns) : table.n_num;
+        if (last[1] < from)
+            last[1] = work_slots && !latin[k] ? readings->works().next(folded[k], from, work_slots) : table.n_num;
+        if (last[2] < from)
+            last[2] = sounds[k].empty() ? table.n_num : readings->works().next(sounds[k], from, sound_slots);
+        const auto person = std::lower_bound(people[k].begin(), people[k].end(), from);
+        return std::min({last[0], last[1], last[2], person == people[k].end() ? table.n_num : *person});
     }
 
     // Whether the text scan's last hit, in record r, makes it a hit of a
@@ -226,7 +268,7 @@ private:
 
 }  // namespace
 
-SearchIndex::SearchIndex(const RecordTable& table) : table_(table) {}
+SearchIndex::SearchIndex(const RecordTable& table, const ExtendedList* extended) : table_(table), extended_(extended) {}
 SearchIndex::~SearchIndex() = default;
 
 const FoldedCatalogue& SearchIndex::folded() const {
@@ -237,6 +279,11 @@ const FoldedCatalogue& SearchIndex::folded() const {
 const NearMissTexts& SearchIndex::near_miss_texts() const {
     if (!near_miss_texts_) near_miss_texts_ = std::make_unique<const NearMissTexts>(table_);
     return *near_miss_texts_;
+}
+
+const FoldedReadings* SearchIndex::readings() const {
+    if (extended_ && !readings_) readings_ = std::make_unique<const FoldedReadings>(table_, *extended_);
+    return readings_.get();
 }
 
 int search(const SearchIndex& index, const Query& query, Report& report) {

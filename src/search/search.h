@@ -12,15 +12,20 @@
 
 class FoldedCatalogue;
 class NearMissTexts;
+class FoldedReadings;
+struct ExtendedList;
 
 // The record table as the search reads it, with what it makes of the
 // table on demand: the values folded, made on the first loose search and
 // kept for the next, and the texts near misses are chosen from, made on
-// the first search that finds nothing and wants them.  A table stands in for an index of its own, made for
-// one search.
+// the first search that finds nothing and wants them.  A table stands in
+// for an index of its own, made for one search.  With the extended list
+// beside it, a loose search also looks in the companion's readings and
+// romaji of each record, folded on the first loose search too.
 class SearchIndex {
 public:
-    SearchIndex(const RecordTable& table);  // implicit: a table is searched as its own index
+    // Implicit: a table is searched as its own index.
+    SearchIndex(const RecordTable& table, const ExtendedList* extended = nullptr);
     ~SearchIndex();
     SearchIndex(const SearchIndex&) = delete;
     SearchIndex& operator=(const SearchIndex&) = delete;
@@ -28,11 +33,15 @@ public:
     const RecordTable& table() const { return table_; }
     const FoldedCatalogue& folded() const;
     const NearMissTexts& near_miss_texts() const;
+    // Null without an extended list.
+    const FoldedReadings* readings() const;
 
 private:
     const RecordTable& table_;
+    const ExtendedList* extended_;
     mutable std::unique_ptr<const FoldedCatalogue> folded_;
     mutable std::unique_ptr<const NearMissTexts> near_miss_texts_;
+    mutable std::unique_ptr<const FoldedReadings> readings_;
 };
 
 // Whether `keyword` occurs in `value` starting at a character boundary: the

@@ -47,6 +47,27 @@ FLIPPED = cat.archive(cat.stored_blocks(cat.sjis_text(TEXT).replace(b"Wonderland
                       len(cat.sjis_text(TEXT)), cat.crc32(cat.sjis_text(TEXT)))
 LARGE = 300 << 20
 
+# An extended list beside NEW: a row for 舞姫 (000101, 000001) with its
+# readings and romaji, shaped like the library's (UTF-8 with a byte-order
+# mark, every value quoted).
+EXTENDED_LABELS = [
+    "作品ID", "作品名", "作品名読み", "ソート用読み", "副題", "副題読み", "原題", "初出", "分類番号", "文字遣い種別",
+    "作品著作権フラグ", "公開日", "最終更新日", "図書カードURL", "人物ID", "姓", "名", "姓読み", "名読み",
+    "姓読みソート用", "名読みソート用", "姓ローマ字", "名ローマ字", "役割フラグ", "生年月日", "没年月日",
+    "人物著作権フラグ"] + ["底本%d" % i for i in range(18)] + [
+    "テキストファイルURL", "テキストファイル最終更新日", "テキストファイル符号化方式", "テキストファイル文字集合",
+    "テキストファイル修正回数", "XHTML/HTMLファイルURL", "XHTML/HTMLファイル最終更新日",
+    "XHTML/HTMLファイル符号化方式", "XHTML/HTMLファイル文字集合", "XHTML/HTMLファイル修正回数"]
+EXTENDED_ROW = dict.fromkeys(EXTENDED_LABELS, "")
+EXTENDED_ROW.update({"作品ID": "000101", "作品名": "舞姫", "作品名読み": "まいひめ", "人物ID": "000001",
+                     "姓": "森", "名": "鴎外", "姓読み": "もり", "名読み": "おうがい", "姓ローマ字": "Mori",
+                     "名ローマ字": "Ogai"})
+EXTENDED_CSV = ("\ufeff" + ",".join(EXTENDED_LABELS) + "\r\n"
+                + ",".join('"%s"' % EXTENDED_ROW[l] for l in EXTENDED_LABELS) + "\r\n").encode("utf-8")
+EXTENDED = cat.zipped(EXTENDED_CSV, "list_person_all_extended_utf8.csv", (2025, 3, 4, 5, 6, 8))
+EXTENDED_LATER = cat.zipped(EXTENDED_CSV.replace("まいひめ".encode(), "まいひめ2".encode()),
+                            "list_person_all_extended_utf8.csv", (2026, 1, 2, 3, 4, 6))
+
 STALL = threading.Event()  # set to let a stalled answer go
 
 
@@ -66,6 +87,10 @@ def route(path):
         "/stalled.zip": (200, NEW, len(NEW), 0, True),
         "/bomb.zip": (200, BOMB, len(BOMB), 0, False),
         "/flipped.zip": (200, FLIPPED, len(FLIPPED), 0, False),
+        "/extended.zip": (200, EXTENDED, len(EXTENDED), 0, False),
+        "/extended-later.zip": (200, EXTENDED_LATER, len(EXTENDED_LATER), 0, False),
+        "/extended-cut.zip": (200, EXTENDED[:len(EXTENDED) // 2], len(EXTENDED), 0, False),
+        "/extended-catalogue.zip": (200, NEW, len(NEW), 0, False),
     }.get(path, (404, b"", 0, 0, False))
 
 
@@ -199,6 +224,86 @@ class Update(harness.RunTestCase):
 
     def shown_file(self):
         return self.windows_file if self.wine else self.file
+
+    # --update with --update-extended: both lists, or neither.
+
+    def update_both(self, catalogue, extended):
+        return self.run_program("--update=" + self.base + catalogue, "--update-extended=" + self.base + extended)
+
+    def extended_file(self):
+        return os.path.join(self.folder, "list_person_all_extended_utf8.zip")
+
+    def both_installed(self):
+        with open(self.extended_file(), "rb") as f:
+            return self.installed(), f.read()
+
+    def test_both_installed_and_used(self):
+        result = self.update_both("/new.zip", "/extended.zip")
+        self.assertEqual((result.stderr, result.returncode), (b"", 0))
+        self.assertEqual(self.both_installed(), (NEW, EXTENDED))
+        shown = self.extended_file() if not self.wine else self.windows_file.replace(
+            "list_person_all.zip", "list_person_all_extended_utf8.zip")
+        lines = result.stdout.decode().split("\r\n")
+        self.assertEqual(lines[2], "extended: list_person_all_extended_utf8.csv, 2025-03-04 05:06:08, 2 records, "
+                                   "CRC-32 %08x, in %s" % (cat.crc32(EXTENDED_CSV), shown))
+        self.assertEqual(self.folder_files(), ["list_person_all.zip", "list_person_all_extended_utf8.zip"])
+        # The next runs use both: the reading finds 舞姫, and --version names the list.
+        run = self.run_program("--loose", "--utf8", "--format=tsv", "まいひめ")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        rows = run.stdout.decode().splitlines()
+        self.assertEqual(len(rows), 2)
+        self.assertEqual(rows[1].split("\t")[3:5], ["000101", "舞姫"])
+        self.assertEqual(rows[1].split("\t")[15], "まいひめ")
+        version = self.run_program("--version").stdout.decode().split("\r\n")[2]
+        self.assertEqual(version, "extended: list_person_all_extended_utf8.csv, 2025-03-04 05:06:08, 2 records, "
+                                  "CRC-32 %08x, from %s (UTF-8)" % (cat.crc32(EXTENDED_CSV), shown))
+
+    def assertBothUnchanged(self, result, which):
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout, b"")
+        lines = result.stderr.decode().splitlines()
+        self.assertEqual(len(lines), 1, result.stderr)
+        self.assertRegex(lines[0], "^velmora: the update %sfrom .*; the catalogue and the extended list in use "
+                                   "are unchanged$" % which)
+        self.assertEqual(self.both_installed(), (NEW, EXTENDED))
+        self.assertEqual(self.folder_files(), ["list_person_all.zip", "list_person_all_extended_utf8.zip"])
+
+    def test_either_failing_leaves_both(self):
+        self.assertEqual(self.update_both("/new.zip", "/extended.zip").returncode, 0)
+        for catalogue, extended, which in [
+            ("/later.zip", "/missing.zip", "of the extended list "),
+            ("/later.zip", "/extended-cut.zip", "of the extended list "),
+            ("/later.zip", "/page.zip", "of the extended list "),
+            ("/later.zip", "/extended-catalogue.zip", "of the extended list "),
+            ("/later.zip", "/stalled.zip", "of the extended list "),
+            ("/missing.zip", "/extended-later.zip", ""),
+            ("/cut.zip", "/extended-later.zip", ""),
+        ]:
+            with self.subTest(catalogue=catalogue, extended=extended):
+                self.assertBothUnchanged(self.update_both(catalogue, extended), which)
+
+    def test_a_catalogue_that_cannot_be_put_in_place_takes_the_extended_list_back(self):
+        if self.wine:
+            self.skipTest("a folder in the catalogue's place is a POSIX rename's failure")
+        self.assertEqual(self.update_both("/new.zip", "/extended.zip").returncode, 0)
+        os.remove(self.file)
+        os.makedirs(os.path.join(self.file, "in the way"))
+        result = self.update_both("/later.zip", "/extended-later.zip")
+        self.assertEqual(result.returncode, 1)
+        self.assertRegex(result.stderr.decode(), "^velmora: the update from .* failed: cannot write .*; the catalogue "
+                                                 "and the extended list in use are unchanged\n$")
+        with open(self.extended_file(), "rb") as f:
+            self.assertEqual(f.read(), EXTENDED)
+        # With no extended list before, none is left behind.
+        os.remove(self.extended_file())
+        result = self.update_both("/later.zip", "/extended-later.zip")
+        self.assertEqual(result.returncode, 1)
+        self.assertFalse(os.path.exists(self.extended_file()))
+
+    def test_a_catalogue_from_elsewhere_comes_alone(self):
+        result = self.update("/new.zip")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.folder_files(), ["list_person_all.zip"])
 
     def test_a_newer_edition_is_installed_and_searched(self):
         result = self.update("/new.zip")

@@ -85,7 +85,9 @@ class HelpAndVersion(Run):
             entry = archive.infolist()[0]
             text = archive.read(entry)
         records = text.count(b"\n") + (not text.endswith(b"\n"))
+        # This program embeds no extended list.
         expected = ("velmora %s\r\ncatalogue: %s, %04d-%02d-%02d %02d:%02d:%02d, %d records, CRC-32 %08x\r\n"
+                    "extended: none\r\n"
                     % ((harness.OPTIONS["--version"], entry.filename) + entry.date_time + (records, entry.CRC)))
         for args in (["--version"], ["-V"], ["--vers"], ["--color=always", "-V"]):
             with self.subTest(" ".join(args)):

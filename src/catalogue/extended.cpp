@@ -1,0 +1,294 @@
+#include "catalogue/extended.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "archive/limits.h"
+#include "archive/unpack.h"
+#include "archive/ziputil.h"
+#include "catalogue/catalogue_file.h"
+#include "catalogue/catalogue_source.h"
+#include "platform/platform.h"
+#include "text/cp932.h"
+#include "text/messages.h"
+
+namespace {
+
+// The labels of the fields kept, in ExtendedField order, then the two IDs.
+constexpr const char* kFieldLabels[kExtendedFields] = {
+    "作品名読み",
+    "副題",
+    "副題読み",
+    "原題",
+    "初出",
+    "分類番号",
+    "作品著作権フラグ",
+    "図書カードURL",
+    "姓読み",
+    "名読み",
+    "姓ローマ字",
+    "名ローマ字",
+    "生年月日",
+    "没年月日",
+    "人物著作権フラグ",
+    "テキストファイルURL",
+    "XHTML/HTMLファイルURL",
+};
+constexpr char kWorkIdLabel[] = "作品ID";
+constexpr char kPersonIdLabel[] = "人物ID";
+constexpr char kBom[] = "\xEF\xBB\xBF";
+
+std::string cp932_of(const char* utf8) {
+    std::string out;
+    utf8_catalogue_to_cp932(utf8, strlen(utf8), out);
+    return out;
+}
+
+bool starts_with(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+// Splits the CSV line at s[i] in place: each field's start goes to
+// `starts`, the field NUL-terminated where its separator stood (a quoted
+// one unquoted, its doubled quotes made single).  The text, s[0, n), ends
+// in a line feed.  Returns where the next line starts.
+size_t split_line(char* s, size_t n, size_t i, std::vector<uint32_t>& starts) {
+    starts.clear();
+    for (;;) {
+        size_t w;
+        const size_t start = i < n && s[i] == '"' ? i + 1 : i;
+        if (start != i) {
+            // Quoted: may hold commas, line feeds and doubled quotes, the
+            // last moved over to make them single.
+            i = w = start;
+            for (;;) {
+                // Values are short: a plain loop rather than memchr's call.
+                size_t at = i;
+                while (at < n && s[at] != '"') ++at;
+                const bool closed = at < n;
+                if (!closed) at = n - 1;
+                if (w != i) memmove(s + w, s + i, at - i);
+                w += at - i;
+                i = at;
+                if (!closed) break;
+                if (s[i + 1] == '"') {
+                    s[w++] = '"';
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                break;
+            }
+            while (s[i] != ',' && s[i] != '\n') ++i;  // what follows the closing quote is dropped
+        } else {
+            while (s[i] != ',' && s[i] != '\n') ++i;
+            w = i;
+            if (s[i] == '\n' && w > start && s[w - 1] == '\r') --w;
+        }
+        starts.push_back(static_cast<uint32_t>(start));
+        const char separator = s[i];
+        s[w] = '\0';
+        ++i;
+        if (separator == '\n') return i;
+    }
+}
+
+// A decimal ID as a number; non-digits make it one no ID has.
+uint64_t id_number(const char* id) {
+    if (!id || !*id) return UINT32_MAX;
+    uint64_t n = 0;
+    for (const char* c = id; *c; ++c) {
+        if (*c < '0' || *c > '9' || n > UINT32_MAX / 10) return UINT32_MAX;
+        n = n * 10 + static_cast<uint64_t>(*c - '0');
+    }
+    return n;
+}
+
+// A Shift-JIS list in UTF-8, as the library's own list comes.
+std::string utf8_of_cp932(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    for (size_t i = 0, len; i < text.size(); i += len) {
+        const char32_t cp = cp932::decode(text.data() + i, text.size() - i, len);
+        utf8::encode(cp, out);
+    }
+    return out;
+}
+
+// The list's UTF-8 text, ending in a line feed, split in place into
+// `list`, from byte `from`; why it is not the list, or "".
+std::string split_list(ExtendedList& list, size_t from) {
+    std::string& text = list.text;
+    if (text.size() > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
+    char* s = &text[0];
+    const size_t n = text.size();
+    std::vector<uint32_t> starts;
+    size_t i = split_line(s, n, from, starts);
+    std::vector<std::string> header;
+    for (uint32_t at : starts) header.emplace_back(s + at);
+    auto column = [&](const char* label) {
+        const auto c = std::find(header.begin(), header.end(), label);
+        return c == header.end() ? -1 : static_cast<int>(c - header.begin());
+    };
+    const int work_column = column(kWorkIdLabel);
+    const int person_column = column(kPersonIdLabel);
+    if (header.empty() || header[0] != kWorkIdLabel) {
+        if (header.size() == 14 && header[0] == kPersonIdLabel)
+            return "this is the person/work list; --extended takes the extended list "
+                   "list_person_all_extended_utf8.zip";
+        return "its first line is not the labels of the extended list";
+    }
+    if (person_column < 0) return "its first line lacks labels of the extended list";
+    int columns[kExtendedFields];
+    list.labels.clear();
+    for (int f = 0; f < kExtendedFields; ++f) {
+        columns[f] = column(kFieldLabels[f]);
+        if (columns[f] < 0) return "its first line lacks labels of the extended list";
+        list.labels.push_back(extended_label(f));
+    }
+    list.value.clear();
+    list.rows_by_id.clear();
+    list.lines = 1;
+    while (i < n) {
+        i = split_line(s, n, i, starts);
+        ++list.lines;
+        if (starts.size() == 1 && !s[starts[0]]) continue;  // an empty line
+        const int32_t row = list.rows();
+        for (int f = 0; f < kExtendedFields; ++f)
+            list.value.push_back(static_cast<size_t>(columns[f]) < starts.size() ? starts[columns[f]]
+                                                                                 : ExtendedList::kMissing);
+        auto id = [&](int c) { return static_cast<size_t>(c) < starts.size() ? id_number(s + starts[c]) : UINT32_MAX; };
+        list.rows_by_id.emplace_back(id(work_column) << 32 | id(person_column), row);
+    }
+    auto by_key = [](const std::pair<uint64_t, int32_t>& a, const std::pair<uint64_t, int32_t>& b) {
+        return a.first < b.first;
+    };
+    list.rows_by_person.clear();
+    for (const auto& e : list.rows_by_id) list.rows_by_person.emplace_back(e.first & UINT32_MAX, e.second);
+    std::stable_sort(list.rows_by_id.begin(), list.rows_by_id.end(), by_key);
+    std::stable_sort(list.rows_by_person.begin(), list.rows_by_person.end(), by_key);
+    return "";
+}
+
+}  // namespace
+
+std::string extended_label(int field) { return cp932_of(kFieldLabels[field]); }
+
+namespace {
+int32_t row_of(const std::vector<std::pair<uint64_t, int32_t>>& rows, uint64_t key) {
+    const auto at = std::lower_bound(rows.begin(), rows.end(), key,
+                                     [](const std::pair<uint64_t, int32_t>& e, uint64_t k) { return e.first < k; });
+    return at != rows.end() && at->first == key ? at->second : -1;
+}
+}  // namespace
+
+int32_t ExtendedList::find(const char* work_id, const char* person_id) const {
+    return row_of(rows_by_id, id_number(work_id) << 32 | id_number(person_id));
+}
+
+int32_t ExtendedList::find_person(const char* person_id) const { return row_of(rows_by_person, id_number(person_id)); }
+
+std::string read_extended(std::string& bytes, ExtendedList& list, Edition& edition, WholeInflater whole) {
+    edition = Edition{};
+    list = ExtendedList{};
+    if (bytes.empty()) return "the file is empty";
+    const unsigned char* raw = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::string text;
+    // Held to the caps of whatever comes from outside; its labels are
+    // checked once it is split.
+    const Limits limits = outside_limits();
+    if (archive_edition(raw, bytes.size(), edition)) {
+        if (bytes.size() > limits.archive)
+            return "the archive is larger than the " + size_text(limits.archive) + " an archive may have";
+        ByteStream in{raw, bytes.size()};
+        const UnpackReport report = unpack_checked(in, text, {limits.text, limits.line, nullptr}, whole);
+        if (report.out_of_memory) throw std::bad_alloc();
+        if (!report.problem.empty()) return msg::one_line(report.problem);
+        edition.entry = msg::one_line(report.entry);
+        edition.moddate = report.moddate;
+        edition.modtime = report.modtime;
+        edition.crc = report.crc;
+        if (text.empty()) return "the archive holds no list";
+    } else {
+        if (bytes.size() > limits.text)
+            return "the file is larger than the " + size_text(limits.text) + " the extended list may have";
+        edition.crc = crc32_update(0, bytes.data(), bytes.size());
+        text.swap(bytes);
+    }
+    // UTF-8 as the library ships it, with or without its mark, kept as it
+    // is (values are converted where they are used); Shift-JIS made UTF-8.
+    const bool bom = starts_with(text, kBom);
+    edition.utf8 = bom || starts_with(text, kWorkIdLabel) || starts_with(text, kPersonIdLabel);
+    if (edition.utf8)
+        list.text.swap(text);
+    else
+        list.text = utf8_of_cp932(text);
+    if (list.text.back() != '\n') list.text += '\n';
+    const std::string problem = split_list(list, bom ? 3 : 0);
+    if (!problem.empty()) list = ExtendedList{};
+    return problem;
+}
+
+namespace {
+
+Edition embedded_extended_edition(platform::Resource& res) {
+    res = platform::find_resource("WAVE", "EXTENDED");
+    Edition edition;
+    if (res.bytes) archive_edition(res.bytes, res.size, edition);
+    return edition;
+}
+
+}  // namespace
+
+ExtendedSource load_extended(const std::string& option, ExtendedList& list) {
+    ExtendedSource source;
+    list = ExtendedList{};
+    if (option == "none") return source;
+    std::string bytes;
+    if (!option.empty()) {
+        source.from = ExtendedSource::From::file;
+        source.path = option;
+        if (const int err = read_bytes(source.path, bytes, outside_limits())) {
+            source.problem = read_problem(source.path, err, outside_limits(), "the extended list");
+            return source;
+        }
+        const std::string problem = read_extended(bytes, list, source.edition);
+        if (!problem.empty()) source.problem = source.path + ": " + problem;
+        return source;
+    }
+    platform::Resource res{};
+    const Edition embedded = embedded_extended_edition(res);
+    const std::string folder = platform::data_folder();
+    if (!folder.empty()) {
+        const std::string path = platform::path_in(folder, kDownloadedExtendedName);
+        const int err = read_bytes(path, bytes, outside_limits());
+        Edition header;
+        if (err != ENOENT) {
+            std::string problem = err > 0 ? strerror(err) : err ? "it is not a regular file or too large" : "";
+            // An edition no newer than the embedded one is passed over unread.
+            if (!err && res.bytes &&
+                archive_edition(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), header) &&
+                !prefer_downloaded(header, embedded)) {
+                problem = "";
+            } else if (!err) {
+                source.from = ExtendedSource::From::downloaded;
+                source.path = path;
+                problem = read_extended(bytes, list, source.edition);
+                if (problem.empty()) return source;
+                source = ExtendedSource{};
+            }
+            if (!problem.empty())
+                source.warning = "the downloaded extended list " + path + " cannot be used (" + problem + ")";
+        }
+    }
+    if (!res.bytes) return source;
+    std::string archive(reinterpret_cast<const char*>(res.bytes), res.size);
+    platform::release_resource(res);
+    Edition edition;
+    if (read_extended(archive, list, edition).empty()) {
+        source.from = ExtendedSource::From::embedded;
+        source.edition = edition;
+    }
+    return source;
+}
