@@ -198,7 +198,9 @@ TEST(Config, Lines) {
         const bool ok = parse_config(c.text, "F", args, error);
         EXPECT_EQ(ok, !*c.error) << c.what;
         EXPECT_EQ(error, c.error) << c.what;
-        if (ok) EXPECT_EQ(args, c.args) << c.what;
+        if (ok) {
+            EXPECT_EQ(args, c.args) << c.what;
+        }
     }
 }
 
