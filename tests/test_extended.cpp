@@ -11,6 +11,7 @@
 #include "catalogue/extended.h"
 #include "catalogue/records.h"
 #include "search/search.h"
+#include "sj.h"
 #include "text/cp932.h"
 #include "text/fold.h"
 #include "text/romaji.h"
@@ -78,15 +79,6 @@ TEST(Romaji, LongVowelsLeftOut) {
     for (const char* latin : {"rashomon", "rashoumon", "rasyoumon", "rashōmon", "rashoomon", "rashohmon"})
         EXPECT_EQ(without_long_vowels(fold_utf8(romaji_to_kana(latin))), without_long_vowels(fold_utf8("らしょうもん")))
             << latin;
-}
-
-std::string sj(const std::string& utf8_text) {
-    std::string out;
-    for (size_t i = 0, len; i < utf8_text.size(); i += len) {
-        const char32_t c = utf8::decode(utf8_text.data() + i, utf8_text.size() - i, len);
-        EXPECT_TRUE(cp932::encode(c, out)) << utf8_text;
-    }
-    return out;
 }
 
 // The extended list's 55 labels, as the library's first line has them.

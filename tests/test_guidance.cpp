@@ -9,21 +9,13 @@
 #include "catalogue/records.h"
 #include "search/near_miss.h"
 #include "search/search.h"
+#include "sj.h"
 #include "text/cp932.h"
 #include "text/fold.h"
 
 namespace {
 
-// UTF-8 to CP932 and back, for writing the fixtures readably.
-std::string sj(const std::string& utf8_text) {
-    std::string out;
-    for (size_t i = 0, len; i < utf8_text.size(); i += len) {
-        const char32_t c = utf8::decode(utf8_text.data() + i, utf8_text.size() - i, len);
-        EXPECT_TRUE(cp932::encode(c, out)) << utf8_text;
-    }
-    return out;
-}
-
+// CP932 to UTF-8, to compare with the fixtures.
 std::string u8(const std::string& cp932_text) {
     std::string out;
     for (size_t i = 0, len; i < cp932_text.size(); i += len)

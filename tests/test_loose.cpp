@@ -8,20 +8,11 @@
 
 #include "catalogue/records.h"
 #include "search/search.h"
+#include "sj.h"
 #include "text/cp932.h"
 #include "text/fold.h"
 
 namespace {
-
-// UTF-8 to CP932, for writing the fixtures readably.
-std::string sj(const std::string& utf8_text) {
-    std::string out;
-    for (size_t i = 0, len; i < utf8_text.size(); i += len) {
-        const char32_t c = utf8::decode(utf8_text.data() + i, utf8_text.size() - i, len);
-        EXPECT_TRUE(cp932::encode(c, out)) << utf8_text;
-    }
-    return out;
-}
 
 // Column 0 is each record's id; 1 an author, 3 a title, 5 a translator.
 const char* const kRecords[][4] = {
