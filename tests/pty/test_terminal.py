@@ -361,7 +361,14 @@ class FormatsOnTerminal(unittest.TestCase):
     the terminal's set, as text is; JSON in UTF-8 whatever the set; no
     log.txt."""
 
-    WORDS = [("青空", [1]), ("ID", [0, 2])]
+    # The label line holds "ID" too, but it is never a hit for programs.
+    WORDS = [("青空", [1]), ("ID", [2])]
+    # Each entry is its work's only record, so its card is in its own folder.
+    CARD_LABEL = "図書カードURL".encode("cp932")
+
+    @staticmethod
+    def card(record):
+        return b"https://www.aozora.gr.jp/cards/%s/card%d.html" % (record[0], int(record[2]))
 
     def check(self, lang, shown, typing, args, expected):
         need_locale(lang)
@@ -372,14 +379,16 @@ class FormatsOnTerminal(unittest.TestCase):
 
     def test_each_format(self):
         records = catalogue.RECORDS
-        csv = b",".join([b"keyword"] + [csv_field(v) for v in records[0]]) + b"\r\n" + b"".join(
-            b",".join([sjis(w)] + [csv_field(v) for v in records[r]]) + b"\r\n" for w, hits in self.WORDS for r in hits)
+        csv = b",".join([b"keyword"] + [csv_field(v) for v in records[0]] + [self.CARD_LABEL]) + b"\r\n" + b"".join(
+            b",".join([sjis(w)] + [csv_field(v) for v in records[r]] + [self.card(records[r])]) + b"\r\n"
+            for w, hits in self.WORDS for r in hits)
         counts = b"".join(sjis(w) + b"\t%d\n" % len(hits) for w, hits in self.WORDS)
         lines = []
         for w, hits in self.WORDS:
             for n, r in enumerate(hits, 1):
                 obj = {"keyword": w, "hit": n}
                 obj.update((json_text(records[0][j]), json_text(records[r][j])) for j in range(14))
+                obj["card"] = self.card(records[r]).decode()
                 lines.append(obj)
             lines.append({"keyword": w, "count": len(hits)})
         json_lines = b"".join(json.dumps(o, ensure_ascii=False, separators=(",", ":")).encode() + b"\n"
