@@ -38,7 +38,9 @@ BOMB_4G = cat.bomb(100, claim=0xFFFFFFFF)
 
 
 def limited():
-    resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_SPACE, ADDRESS_SPACE))
+    # Not under AddressSanitizer, whose shadow memory alone is larger.
+    if os.environ.get("VELMORA_TEST_SANITIZED") != "1":
+        resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_SPACE, ADDRESS_SPACE))
 
 
 class Hostile(harness.RunTestCase):

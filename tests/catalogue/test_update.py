@@ -489,7 +489,9 @@ class socket_closed:
 
 def limited():
     import resource
-    resource.setrlimit(resource.RLIMIT_AS, (300 << 20, 300 << 20))
+    # Not under AddressSanitizer, whose shadow memory alone is larger.
+    if os.environ.get("VELMORA_TEST_SANITIZED") != "1":
+        resource.setrlimit(resource.RLIMIT_AS, (300 << 20, 300 << 20))
 
 
 def wine_prefix(program):
