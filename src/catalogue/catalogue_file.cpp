@@ -169,7 +169,7 @@ std::string read_catalogue(std::string& bytes, std::string& text, Edition& editi
         edition.moddate = report.moddate;
         edition.modtime = report.modtime;
         edition.crc = report.crc;
-        if (!report.problem.empty()) return report.problem;
+        if (!report.problem.empty()) return msg::one_line(report.problem);  // it may quote an entry's name
     } else {
         if (bytes.size() > limits.text)
             return "the file is larger than the " + size_text(limits.text) + " a catalogue may have";
