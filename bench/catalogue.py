@@ -54,7 +54,9 @@ def run(program, archive, scale_dir, text_size, work, runs, expect, compare, ver
         zipped, _ = scale.archive(scale_dir, factor, text_size)
         csv = bare(zipped, os.path.join(scale_dir, f"catalogue-{factor}x.csv"))
         name = f"session_csv/{factor}x"
-        medians.update(compare(repeats, [(name, [program, "--catalogue=" + csv], stdin, os.devnull, None, None)],
+        # The caps on a catalogue's size raised as far as the catalogue grows.
+        env = dict(os.environ, VELMORA_LIMITS=str(factor))
+        medians.update(compare(repeats, [(name, [program, "--catalogue=" + csv], stdin, os.devnull, env, None)],
                                failures))
         if before is None:
             for kind in ("wall", "cpu"):

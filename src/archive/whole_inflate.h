@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Inflates the raw deflate stream at the start of [in, in + in_len) into
 // [out, out + out_len).  True only when the stream ends within the input
@@ -13,3 +14,8 @@ using WholeInflater = bool (*)(const unsigned char* in, size_t in_len, char* out
 
 // This build's (whole_inflate_*.cpp), or null where it has none.
 extern const WholeInflater whole_inflater;
+
+// The CRC-32 of the bytes, continuing from `crc` (0 to start), by the same
+// library: libdeflate's is several times faster than zlib's, which checking
+// a whole catalogue's text against its archive would feel.
+uint32_t whole_crc32(uint32_t crc, const void* bytes, size_t n);

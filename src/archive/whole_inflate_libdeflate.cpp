@@ -17,3 +17,5 @@ bool inflate_whole(const unsigned char* in, size_t in_len, char* out, size_t out
 }  // namespace
 
 const WholeInflater whole_inflater = inflate_whole;
+
+uint32_t whole_crc32(uint32_t crc, const void* bytes, size_t n) { return libdeflate_crc32(crc, bytes, n); }

@@ -1,7 +1,8 @@
 #include "archive/ziputil.h"
 
 #include <cstring>
-#include <zlib.h>
+
+#include "archive/whole_inflate.h"
 
 size_t ByteStream::read(void* dst, size_t n) {
     size_t take = n < left() ? n : left();
@@ -52,6 +53,4 @@ bool zip_read_local(ByteStream& ssin, ZipHeader* zipheader) {
     return true;
 }
 
-uint32_t crc32_update(uint32_t crc, const void* bytes, size_t n) {
-    return static_cast<uint32_t>(crc32(crc, static_cast<const Bytef*>(bytes), static_cast<uInt>(n)));
-}
+uint32_t crc32_update(uint32_t crc, const void* bytes, size_t n) { return whole_crc32(crc, bytes, n); }
