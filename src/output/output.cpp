@@ -9,7 +9,8 @@ Output::Output(FILE* f, platform::Colour colour, bool immediate, std::unique_ptr
       mem_(nullptr),
       colour_(colour),
       immediate_(immediate),
-      buf_(new char[2 * kBlock]),
+      block_(kBlock),
+      buf_(new char[2 * block_]),
       converter_(std::move(converter)),
       sink_(std::move(sink)) {}
 
@@ -18,7 +19,8 @@ Output::Output(std::string* mem, platform::Colour colour, std::unique_ptr<platfo
       mem_(mem),
       colour_(colour),
       immediate_(false),
-      buf_(new char[2 * kBlock]),
+      block_(kMemoryBlock),
+      buf_(new char[2 * block_]),
       converter_(std::move(converter)) {}
 
 Output::~Output() {
@@ -28,12 +30,12 @@ Output::~Output() {
 
 void Output::raw_in_blocks(const char* s, size_t n) {
     while (n) {
-        const size_t take = std::min(n, 2 * kBlock - used_);
+        const size_t take = std::min(n, 2 * block_ - used_);
         memcpy(buf_.get() + used_, s, take);
         used_ += take;
         s += take;
         n -= take;
-        if (used_ >= kBlock) spill();
+        if (used_ >= block_) spill();
     }
 }
 

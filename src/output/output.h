@@ -76,12 +76,13 @@ public:
 private:
     // Text is gathered in a buffer of twice a block, handed on once it
     // holds a block: a piece shorter than a block is one copy.
-    static constexpr size_t kBlock = 1 << 16;
+    // A file's block; memory, which takes text at no cost, a small one.
+    static constexpr size_t kBlock = 1 << 16, kMemoryBlock = 1 << 12;
     void raw(const char* s, size_t n) {
-        if (n <= 2 * kBlock - used_) {
+        if (n <= 2 * block_ - used_) {
             memcpy(buf_.get() + used_, s, n);
             used_ += n;
-            if (used_ >= kBlock) spill();
+            if (used_ >= block_) spill();
         } else {
             raw_in_blocks(s, n);
         }
@@ -98,6 +99,7 @@ private:
     int error_ = 0;
     Output* diverted_ = nullptr;
     std::string_view line_end_ = "\r\n";
+    size_t block_;
     std::unique_ptr<char[]> buf_;
     size_t used_ = 0;
     std::unique_ptr<platform::TextConverter> converter_;
