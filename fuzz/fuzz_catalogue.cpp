@@ -13,22 +13,11 @@
 #include "archive/zip_writer.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/records.h"
-
-namespace {
-
-void check(bool ok) {
-    if (!ok) abort();
-}
-
-}  // namespace
+#include "fuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (size == 0) return 0;
-    const std::string rest(reinterpret_cast<const char*>(bytes) + 1, size - 1);
-    struct tm when = {};
-    when.tm_year = 2025 - 1900;
-    when.tm_mday = 1;
-    const std::string file = bytes[0] & 1 ? zip_one_entry("list_person_all.csv", rest, when) : rest;
+    const std::string file = bare_or_packed(bytes, size, "list_person_all.csv");
 
     std::string input = file, text;
     Edition edition;

@@ -14,17 +14,10 @@
 #include "archive/zip_writer.h"
 #include "catalogue/extended.h"
 #include "catalogue/records.h"
+#include "fuzzing.h"
 #include "search/loose_index.h"
 #include "search/search.h"
 #include "text/romaji.h"
-
-namespace {
-
-void check(bool ok) {
-    if (!ok) abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (size == 0) return 0;
@@ -34,10 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     check(romaji.empty() || rest.find_first_of("0123456789") == std::string::npos);
     without_long_vowels(rest);
 
-    struct tm when = {};
-    when.tm_year = 2025 - 1900;
-    when.tm_mday = 1;
-    std::string file = bytes[0] & 1 ? zip_one_entry("list_person_all_extended_utf8.csv", rest, when) : rest;
+    std::string file = bare_or_packed(bytes, size, "list_person_all_extended_utf8.csv");
     ExtendedList list;
     Edition edition;
     const std::string problem = read_extended(file, list, edition);

@@ -12,16 +12,13 @@
 #include <vector>
 
 #include "catalogue/records.h"
+#include "fuzzing.h"
 #include "output/formats.h"
 #include "text/cp932.h"
 
 namespace {
 
 const std::string kKeyword = "k,\"\t\\\x95\x5C";  // 表, whose second byte is a reverse solidus
-
-void check(bool ok) {
-    if (!ok) abort();
-}
 
 // The value as JSON must give it: each CP932 character's code point in UTF-8.
 std::string utf8_of(const char* v) {

@@ -6,15 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzzing.h"
 #include "session/history.h"
-
-namespace {
-
-void check(bool ok) {
-    if (!ok) abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const std::string text(reinterpret_cast<const char*>(bytes), size);

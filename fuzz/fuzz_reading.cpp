@@ -10,18 +10,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzzing.h"
 #include "reading/aozora_text.h"
 #include "reading/card_page.h"
 #include "reading/layout.h"
 #include "reading/xhtml.h"
-
-namespace {
-
-void check(bool ok) {
-    if (!ok) abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (size == 0) return 0;

@@ -8,12 +8,9 @@
 #include <string>
 
 #include "catalogue/records.h"
+#include "fuzzing.h"
 
 namespace {
-
-void check(bool ok) {
-    if (!ok) abort();
-}
 
 bool in_joined(const RecordTable& t, const char* v) {
     for (const std::string& s : t.joined_values)
