@@ -202,12 +202,17 @@ UnpackReport unpack_checked(ByteStream& ssin, std::string& ssout, const UnpackCh
                 if (!report.problem.empty()) return report;
             }
         }
+        // The one-shot inflater reads some damaged streams that zlib refuses:
+        // what it made stands only when the CRC-32 agrees, and otherwise
+        // the streaming inflater says what is wrong.
         Inflater inf;
         int rc = Z_STREAM_END;
-        if (!inflate_whole(whole, data, got, header.uncompsize, text)) rc = inf.run(data, got, text, header.uncompsize);
+        const bool whole_read = inflate_whole(whole, data, got, header.uncompsize, text) &&
+                                (report.crc = crc32_update(0, text.data(), text.size())) == header.crc;
+        if (!whole_read) rc = inf.run(data, got, text, header.uncompsize);
         report.problem = entry_problem(rc, header, text);
         if (!report.problem.empty()) return report;
-        report.crc = crc32_update(0, text.data(), text.size());
+        if (!whole_read) report.crc = crc32_update(0, text.data(), text.size());
         if (report.crc != header.crc) {
             char why[160];
             snprintf(why, sizeof why,

@@ -1,7 +1,11 @@
 // A one-shot inflater for a whole raw deflate stream whose inflated size is
 // known: faster than the streaming inflater of unpack.cpp where a build has
 // one, and tried first.  Anything short of complete success leaves the
-// entry to the streaming inflater, which alone says what went wrong.
+// entry to the streaming inflater, which alone says what went wrong.  It
+// may read a damaged stream that zlib refuses (libdeflate is lenient with
+// some Huffman codes): archives from outside are checked against their
+// CRC-32 before what it made counts; the embedded one the build made is
+// never damaged.
 #pragma once
 
 #include <cstddef>
