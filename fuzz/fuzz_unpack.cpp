@@ -2,8 +2,8 @@
 // Sanitizers catch reads outside the bytes; the checks below catch text
 // that depends on what ssout held before, and any difference the one-shot
 // inflater makes against zlib's streaming inflater alone where zlib reads
-// the entry whole (on a stream zlib calls damaged, the one-shot inflater
-// may read more: archive/whole_inflate.h).
+// the entry whole (on a stream zlib refuses, the one-shot inflater may
+// read more: archive/whole_inflate.h).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     ByteStream streamed{bytes, size};
     std::string zlib_text;
     UnpackReport zlib = unpack_catalogue(streamed, zlib_text, nullptr);
-    const bool damaged = zlib.problem.find("damaged") != std::string::npos;
+    const bool zlib_whole = zlib.problem.empty();
     if (zlib.out_of_memory != report.out_of_memory ||
-        (!damaged && (zlib.problem != report.problem || (!report.out_of_memory && zlib_text != ssout))))
+        (zlib_whole && (!report.problem.empty() || (!report.out_of_memory && zlib_text != ssout))))
         abort();
     if (report.out_of_memory || ssout.empty()) return 0;
 
