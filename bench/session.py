@@ -36,6 +36,7 @@ from test_genuine import hits, read_catalogue  # noqa: E402
 
 # The keywords of velmora_stages' searches too, by its names.
 RARE = "羅生門".encode("cp932")  # a title with few hits
+AUTHOR = "芥川".encode("cp932")  # an author with some hundreds of hits
 COMMON = "新字新仮名".encode("cp932")  # the spelling of most entries
 EVERY = "公開".encode("cp932")  # the status of every entry: every record is a hit
 
@@ -145,7 +146,7 @@ def main():
 
     # What each keyword must find, from a reading of the archive of our own.
     records = read_catalogue(archive)
-    found = {keyword: len(hits(records, keyword)) for keyword in (RARE, COMMON, EVERY)}
+    found = {keyword: len(hits(records, keyword)) for keyword in (RARE, AUTHOR, COMMON, EVERY)}
 
     failures = set()
     stage_lines = []
@@ -165,7 +166,7 @@ def main():
         def path(name):
             return os.path.join(work, name)
 
-        for name, keyword in (("rare", RARE), ("every", EVERY)):
+        for name, keyword in (("rare", RARE), ("author", AUTHOR), ("every", EVERY)):
             with open(path(name + ".in"), "wb") as f:
                 f.write(keyword + b"\nend\n")
             with open(path(name + ".kw"), "wb") as f:
@@ -180,22 +181,31 @@ def main():
         medians = compare(args.runs, [
             ("floor", [floor], path("rare.in"), null, None, None),
             ("session_one_keyword", [program], path("rare.in"), path("rare.out"), None, count_line(RARE)),
+            ("session_author", [program], path("author.in"), path("author.out"), None, count_line(AUTHOR)),
             ("unzip_grep", shell('unzip -p "$1" | grep -F -f "$2"', archive, path("rare.kw")),
              null, null, PIPELINE_ENV, None),
         ], failures)
         for name in ("floor", "unzip_grep"):
             for kind in ("wall", "cpu"):
                 lines.append(line(f"{name}/{kind}", medians[f"{name}/{kind}"] * 1e3, "ms"))
-        versus(lines, medians, "session_one_keyword", "floor", 1.5, failures)
+        versus(lines, medians, "session_one_keyword", "floor", 1.35, failures)
+        versus(lines, medians, "session_author", "floor", 1.5, failures)
         versus(lines, medians, "session_one_keyword", "unzip_grep", 0.4, failures)
 
+        # Every hit to a file, with its transcript, against copying the
+        # catalogue out of its archive; in UTF-8 against the same in CP932.
+        with open(path("every_utf8.in"), "wb") as f:
+            f.write(EVERY.decode("cp932").encode() + b"\nend\n")
         medians = compare(args.runs, [
             ("session_every_to_file", [program], path("every.in"), path("every.out"), None, count_line(EVERY)),
             ("unzip_to_file", shell('unzip -p "$1"', archive), null, path("unzip.out"), PIPELINE_ENV, None),
+            ("session_every_utf8_to_file", [program, "--utf8"], path("every_utf8.in"), path("every_utf8.out"), None,
+             count_line(EVERY).decode("cp932").encode()),
         ], failures)
         for kind in ("wall", "cpu"):
             lines.append(line(f"unzip_to_file/{kind}", medians[f"unzip_to_file/{kind}"] * 1e3, "ms"))
-        versus(lines, medians, "session_every_to_file", "unzip_to_file", 2.0, failures)
+        versus(lines, medians, "session_every_to_file", "unzip_to_file", 1.0, failures)
+        versus(lines, medians, "session_every_utf8_to_file", "session_every_to_file", 1.2, failures)
 
         if args.scale_dir:
             lines += catalogue.run(program, archive, os.path.abspath(args.scale_dir), text_size, work, args.runs,

@@ -58,16 +58,27 @@ void Output::write(const char* s, size_t n) {
     if (immediate_ && (line_end || memchr(begin, '\r', n))) flush();
 }
 
+char* put_decimal(char* at, long n) {
+    char digits[24];
+    char* first = digits + sizeof digits;
+    unsigned long u = n < 0 ? 0ul - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+    do *--first = static_cast<char>('0' + u % 10);
+    while (u /= 10);
+    if (n < 0) *--first = '-';
+    const size_t size = static_cast<size_t>(digits + sizeof digits - first);
+    memcpy(at, first, size);
+    return at + size;
+}
+
 void Output::number(long n) {
     if (diverted_) return diverted_->number(n);
-    // By hand: a formatted print for each hit's number costs more than the hit.
     char digits[24];
-    char* at = digits + sizeof digits;
-    unsigned long u = n < 0 ? 0ul - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
-    do *--at = static_cast<char>('0' + u % 10);
-    while (u /= 10);
-    if (n < 0) *--at = '-';
-    raw(at, static_cast<size_t>(digits + sizeof digits - at));
+    raw(digits, static_cast<size_t>(put_decimal(digits, n) - digits));
+}
+
+Output* Output::direct() {
+    if (diverted_) return diverted_->direct();
+    return immediate_ || show_controls_ || colour_ != platform::Colour::none ? nullptr : this;
 }
 
 void Output::colour(uint16_t attr, platform::ConsoleHandle handle) {

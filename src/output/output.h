@@ -48,6 +48,24 @@ public:
             raw(s, n);
     }
     void number(long n);
+
+    // Writing straight into the buffer, for a layout that makes a whole hit
+    // at a time.  The output its bytes land in unchanged (but for a
+    // converter's re-encoding, which comes after the buffer), or null where
+    // they would not: a terminal, colours, shown control characters.
+    Output* direct();
+    // Room for n bytes at the buffer's end, or null when n is more than a
+    // block; `took` then says how many of them were written.
+    char* room(size_t n) {
+        if (n > block_) return nullptr;
+        if (n > 2 * block_ - used_) spill();
+        return buf_.get() + used_;
+    }
+    void took(size_t n) {
+        used_ += n;
+        if (used_ >= block_) spill();
+    }
+    std::string_view line_end() const { return line_end_; }
     // Whether text from outside written here in the screen's layout shows
     // its control characters rather than obeying them: so on a terminal,
     // which a catalogue's escape sequences would drive.
@@ -106,6 +124,10 @@ private:
     std::string converted_;
     std::unique_ptr<platform::TextSink> sink_;
 };
+
+// Writes n in decimal at `at`; returns the end.  By hand: a formatted print
+// for each hit's number costs more than the hit.
+char* put_decimal(char* at, long n);
 
 // The escape sequence that shows a console attribute word on an ANSI
 // terminal.  0x07, the console's ordinary colours, is the terminal's reset.

@@ -102,6 +102,47 @@ struct Line {
 constexpr Line kScreen[4] = {{0, 3, true}, {4, 7, true}, {8, 10, false}, {11, 13, true}};
 constexpr Line kTranscript[4] = {{0, 3, true}, {4, 5, true}, {6, 10, true}, {11, 13, true}};
 
+struct Layout {
+    const Line* lines;
+    std::string_view gap;  // between two pairs of a line
+};
+Layout layout(HitLayout::Kind kind) {
+    return kind == HitLayout::kScreen ? Layout{kScreen, ""} : Layout{kTranscript, " "};
+}
+
+// The whole hit in one piece, straight into the output's buffer: its
+// number, then each value after its joint, then the last joint.  False,
+// with nothing written, where the output does not take bytes as they are
+// or the hit is longer than its buffer takes at once.
+bool write_direct(Output& out, HitLayout& layout, int number, const data* labels, const data* rec) {
+    Output* direct = out.direct();
+    if (!direct) return false;
+    const std::string* joints = layout.joints(labels, direct->line_end());
+    const char* values[kColumns];
+    size_t sizes[kColumns];
+    size_t total = sizeof "(-2147483648)" + joints[kColumns].size();
+    for (int j = 0; j < kColumns; ++j) {
+        values[j] = rec->str[j] ? rec->str[j] : "(null)";
+        sizes[j] = strlen(values[j]);
+        total += joints[j].size() + sizes[j];
+    }
+    char* const start = direct->room(total);
+    if (!start) return false;
+    char* at = start;
+    *at++ = '(';
+    at = put_decimal(at, number);
+    *at++ = ')';
+    for (int j = 0; j < kColumns; ++j) {
+        memcpy(at, joints[j].data(), joints[j].size());
+        at += joints[j].size();
+        memcpy(at, values[j], sizes[j]);
+        at += sizes[j];
+    }
+    memcpy(at, joints[kColumns].data(), joints[kColumns].size());
+    direct->took(static_cast<size_t>(at + joints[kColumns].size() - start));
+    return true;
+}
+
 void write_count(Output& out, int hits) {
     out.number(hits);
     out.write(msg::kFound);
@@ -144,26 +185,51 @@ bool translators_record(const data* rec) {
 
 }  // namespace
 
-const std::string* BracketedLabels::of(const data* labels) {
+const std::string* HitLayout::labels(const data* labels) {
     if (labels != from_) {
         from_ = labels;
+        line_end_.clear();
         for (int j = 0; j < kColumns; ++j)
             text_[j] = std::string(msg::kOpen) + (labels->str[j] ? labels->str[j] : "(null)") + msg::kClose;
     }
     return text_;
 }
 
+const std::string* HitLayout::joints(const data* labels, std::string_view line_end) {
+    const std::string* bracketed = this->labels(labels);
+    if (line_end_ != line_end || line_end_.empty()) {
+        line_end_ = std::string(line_end);
+        const Layout layout = ::layout(kind_);
+        std::string* joint = joints_;
+        joint->clear();
+        for (int i = 0; i < 4; ++i) {
+            const Line& line = layout.lines[i];
+            if (i == 1) *joint += ' ';
+            for (int j = line.first; j <= line.last; ++j) {
+                if (j > line.first) *joint += layout.gap;
+                *joint++ += bracketed[j];
+                joint->clear();
+            }
+            if (line.line_end) *joint += line_end;
+        }
+    }
+    return joints_;
+}
+
 void ScreenReport::hit(int number, const data* labels, const data* rec) {
-    screen_hit(cnsl_, out_, number, labels_.of(labels), rec, nullptr, links_);
+    if (!links_ && write_direct(out_, layout_, number, labels, rec)) return;
+    screen_hit(cnsl_, out_, number, layout_.labels(labels), rec, nullptr, links_);
 }
 
 void ScreenReport::marked_hit(int number, const data* labels, const data* rec, const Matches& matches) {
-    screen_hit(cnsl_, out_, number, labels_.of(labels), rec, mark_ ? &matches : nullptr, links_);
+    if (!mark_) return hit(number, labels, rec);
+    screen_hit(cnsl_, out_, number, layout_.labels(labels), rec, &matches, links_);
 }
 
 void TranscriptReport::hit(int number, const data* labels, const data* rec) {
-    const std::string* bracketed = labels_.of(labels);
-    for (int i = 0; i < 4; ++i) write_line(out_, i, kTranscript[i], number, bracketed, rec, " ");
+    if (write_direct(out_, layout_, number, labels, rec)) return;
+    const Layout layout = ::layout(layout_.kind());
+    for (int i = 0; i < 4; ++i) write_line(out_, i, layout.lines[i], number, layout_.labels(labels), rec, layout.gap);
 }
 
 void ScreenReport::count(int hits) { write_count(out_, hits); }

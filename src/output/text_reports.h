@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -11,15 +12,26 @@
 #include "output/output.h"
 #include "search/search.h"
 
-// The labels as each hit shows them, 【label】: made from the first hit's
-// labels, and again only when a hit comes with other labels.
-class BracketedLabels {
+// One of the two layouts of a hit (text_reports.cpp), with its labels as
+// each hit shows them, 【label】: made from the first hit's labels, and
+// again only when a hit comes with other labels.
+class HitLayout {
 public:
-    const std::string* of(const data* labels);
+    enum Kind { kScreen, kTranscript };
+    explicit HitLayout(Kind kind) : kind_(kind) {}
+    Kind kind() const { return kind_; }
+    const std::string* labels(const data* labels);
+    // What stands before each value of a hit, after its number (line ends,
+    // a line's start, gaps and labels), then what ends the hit, for an
+    // output whose line end is `line_end`: kColumns + 1 of them.
+    const std::string* joints(const data* labels, std::string_view line_end);
 
 private:
+    Kind kind_;
     const data* from_ = nullptr;
     std::string text_[kColumns];
+    std::string line_end_;  // of joints_, empty until made
+    std::string joints_[kColumns + 1];
 };
 
 // The screen's layout: three lines a hit, the first in colour, then the
@@ -40,7 +52,7 @@ private:
     Output& out_;
     bool mark_;
     const CardIndex* links_;
-    BracketedLabels labels_;
+    HitLayout layout_{HitLayout::kScreen};
 };
 
 // The short view (--brief): one line a hit, "(N) 作品名  著者名/翻訳者名等
@@ -78,7 +90,7 @@ public:
 
 private:
     Output& out_;
-    BracketedLabels labels_;
+    HitLayout layout_{HitLayout::kTranscript};
 };
 
 // One keyword in every column, on the console and in the transcript (which
