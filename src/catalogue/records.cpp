@@ -2,9 +2,10 @@
 
 #include <cstring>
 
-bool split_line(char* line, char* end, data* rec, std::deque<std::string>& joined_values) {
-    // A NUL ends the line's text.
-    if (char* nul = static_cast<char*>(memchr(line, '\0', end - line))) end = nul;
+namespace {
+
+// split_line for a line that holds no NUL.
+bool split_values(char* line, char* end, data* rec, std::deque<std::string>& joined_values) {
     int n = 0;
     bool nflag = false;  // a quoted value is open, collecting pieces
     std::string* piece = nullptr;
@@ -53,6 +54,14 @@ bool split_line(char* line, char* end, data* rec, std::deque<std::string>& joine
     return joined;
 }
 
+}  // namespace
+
+bool split_line(char* line, char* end, data* rec, std::deque<std::string>& joined_values) {
+    // A NUL ends the line's text.
+    if (char* nul = static_cast<char*>(memchr(line, '\0', end - line))) end = nul;
+    return split_values(line, end, rec, joined_values);
+}
+
 namespace {
 
 // The line feeds in [p, p + n), counted in runs short enough for a byte
@@ -84,6 +93,8 @@ void load_records(std::string& text, RecordTable& table) {
     table.line_start.resize(lines + 1);
     table.text = begin;
     table.n_num = 0;
+    // A text with no NUL, as a catalogue has, is not looked through for one line by line.
+    const bool nul = memchr(begin, '\0', text.size()) != nullptr;
     char* line = begin;
     for (size_t l = 0; l < lines; ++l) {
         char* lf = static_cast<char*>(memchr(line, '\n', stop - line));
@@ -91,7 +102,7 @@ void load_records(std::string& text, RecordTable& table) {
         data* rec = &table.storage[l];
         table.data0[l] = rec;
         table.line_start[l] = static_cast<size_t>(line - begin);
-        split_line(line, end, rec, table.joined_values);
+        (nul ? split_line : split_values)(line, end, rec, table.joined_values);
         table.joined_value_record.resize(table.joined_values.size(), static_cast<int32_t>(l));
         ++table.n_num;
         line = lf ? lf + 1 : stop;

@@ -12,7 +12,11 @@ Output::Output(FILE* f, platform::Colour colour, bool immediate, std::unique_ptr
       block_(kBlock),
       buf_(new char[2 * block_]),
       converter_(std::move(converter)),
-      sink_(std::move(sink)) {}
+      sink_(std::move(sink)) {
+    // A block goes to the file in one write, not copied once more into the
+    // stream's own small buffer and cut at its edges.
+    if (file_ && !immediate_) setvbuf(file_, nullptr, _IONBF, 0);
+}
 
 Output::Output(std::string* mem, platform::Colour colour, std::unique_ptr<platform::TextConverter> converter)
     : file_(nullptr),
@@ -59,15 +63,15 @@ void Output::write(const char* s, size_t n) {
 }
 
 char* put_decimal(char* at, long n) {
-    char digits[24];
-    char* first = digits + sizeof digits;
     unsigned long u = n < 0 ? 0ul - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
-    do *--first = static_cast<char>('0' + u % 10);
+    if (n < 0) *at++ = '-';
+    int digits = 1;
+    for (unsigned long rest = u; rest >= 10; rest /= 10) ++digits;
+    char* const end = at + digits;
+    at = end;
+    do *--at = static_cast<char>('0' + u % 10);
     while (u /= 10);
-    if (n < 0) *--first = '-';
-    const size_t size = static_cast<size_t>(digits + sizeof digits - first);
-    memcpy(at, first, size);
-    return at + size;
+    return end;
 }
 
 void Output::number(long n) {

@@ -110,6 +110,29 @@ Layout layout(HitLayout::Kind kind) {
     return kind == HitLayout::kScreen ? Layout{kScreen, ""} : Layout{kTranscript, " "};
 }
 
+// Copies the n bytes at s to `at`; returns the end.  The pieces of a hit are
+// mostly under 32 bytes, which this copies in a few moves of its own where
+// a call of memcpy would cost more than the copy.
+inline char* put(char* at, const char* s, size_t n) {
+    if (n > 32) {
+        memcpy(at, s, n);
+    } else if (n >= 16) {  // two moves that may overlap
+        memcpy(at, s, 16);
+        memcpy(at + n - 16, s + n - 16, 16);
+    } else if (n >= 8) {
+        memcpy(at, s, 8);
+        memcpy(at + n - 8, s + n - 8, 8);
+    } else if (n >= 4) {
+        memcpy(at, s, 4);
+        memcpy(at + n - 4, s + n - 4, 4);
+    } else if (n) {
+        at[0] = s[0];
+        at[n / 2] = s[n / 2];
+        at[n - 1] = s[n - 1];
+    }
+    return at + n;
+}
+
 // The whole hit in one piece, straight into the output's buffer: its
 // number, then each value after its joint, then the last joint.  False,
 // with nothing written, where the output does not take bytes as they are
@@ -133,13 +156,11 @@ bool write_direct(Output& out, HitLayout& layout, int number, const data* labels
     at = put_decimal(at, number);
     *at++ = ')';
     for (int j = 0; j < kColumns; ++j) {
-        memcpy(at, joints[j].data(), joints[j].size());
-        at += joints[j].size();
-        memcpy(at, values[j], sizes[j]);
-        at += sizes[j];
+        at = put(at, joints[j].data(), joints[j].size());
+        at = put(at, values[j], sizes[j]);
     }
-    memcpy(at, joints[kColumns].data(), joints[kColumns].size());
-    direct->took(static_cast<size_t>(at + joints[kColumns].size() - start));
+    at = put(at, joints[kColumns].data(), joints[kColumns].size());
+    direct->took(static_cast<size_t>(at - start));
     return true;
 }
 
@@ -188,7 +209,7 @@ bool translators_record(const data* rec) {
 const std::string* HitLayout::labels(const data* labels) {
     if (labels != from_) {
         from_ = labels;
-        line_end_.clear();
+        joints_for_ = {};
         for (int j = 0; j < kColumns; ++j)
             text_[j] = std::string(msg::kOpen) + (labels->str[j] ? labels->str[j] : "(null)") + msg::kClose;
     }
@@ -197,8 +218,9 @@ const std::string* HitLayout::labels(const data* labels) {
 
 const std::string* HitLayout::joints(const data* labels, std::string_view line_end) {
     const std::string* bracketed = this->labels(labels);
-    if (line_end_ != line_end || line_end_.empty()) {
-        line_end_ = std::string(line_end);
+    // An output's line end is one of two constants: told apart by address.
+    if (joints_for_.data() != line_end.data() || joints_for_.size() != line_end.size()) {
+        joints_for_ = line_end;
         const Layout layout = ::layout(kind_);
         std::string* joint = joints_;
         joint->clear();

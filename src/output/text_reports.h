@@ -30,7 +30,7 @@ private:
     Kind kind_;
     const data* from_ = nullptr;
     std::string text_[kColumns];
-    std::string line_end_;  // of joints_, empty until made
+    std::string_view joints_for_;  // the line end joints_ were made for, empty until made
     std::string joints_[kColumns + 1];
 };
 
