@@ -130,9 +130,11 @@ bool columns_named(const Options& options, const std::vector<std::string>& label
 // How hits reach standard output, chosen once: the screen's layout, or a
 // format for programs.
 // `cards`: each hit's card, for the formats and the screen's hyperlinks;
-// null where neither is wanted.
+// null where neither is wanted.  `logged_values`: those the transcript's
+// report works out, which the screen's takes too.
 std::unique_ptr<Report> hit_report(const Options& options, CConsole& cnsl, Output& console, const data* labels,
-                                   bool mark, const ExtendedList* companion, const CardIndex* cards) {
+                                   bool mark, const ExtendedList* companion, const CardIndex* cards,
+                                   HitValues& logged_values) {
     if (options.brief && options.format == Format::text && !options.count)
         return std::make_unique<BriefReport>(cnsl, console, table, mark);
     switch (options.format) {
@@ -151,7 +153,7 @@ std::unique_ptr<Report> hit_report(const Options& options, CConsole& cnsl, Outpu
     }
     // The counts alone, with no header: each keyword, a tab and its count.
     if (options.count) return std::make_unique<SeparatedReport>(console, Separated::tsv, true, labels, false);
-    return std::make_unique<ScreenReport>(cnsl, console, mark, cards);
+    return std::make_unique<ScreenReport>(cnsl, console, mark, cards, &logged_values);
 }
 
 // Whether titles on the screen are hyperlinks: as asked, "auto" on a terminal.
@@ -399,9 +401,10 @@ int main(int argc, char** argv) {
         std::optional<CardIndex> cards;
         if ((for_programs && !options.count) || (!for_programs && hyperlinks(options, on_terminal)))
             cards.emplace(table, library_base(getenv("VELMORA_LIBRARY_URL")));
+        HitValues values;  // of each hit the screen and the transcript both write
         std::unique_ptr<Report> shown =
-            hit_report(options, cnsl, console, table.data0[0], mark, in_use, cards ? &*cards : nullptr);
-        TranscriptReport logged(transcript);
+            hit_report(options, cnsl, console, table.data0[0], mark, in_use, cards ? &*cards : nullptr, values);
+        TranscriptReport logged(transcript, &values);
         const SearchIndex index(table, in_use);
         const Session session{index,
                               shape,

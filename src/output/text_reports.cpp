@@ -137,18 +137,13 @@ inline char* put(char* at, const char* s, size_t n) {
 // number, then each value after its joint, then the last joint.  False,
 // with nothing written, where the output does not take bytes as they are
 // or the hit is longer than its buffer takes at once.
-bool write_direct(Output& out, HitLayout& layout, int number, const data* labels, const data* rec) {
+bool write_direct(Output& out, HitLayout& layout, int number, const data* labels, HitValues& hit, const data* rec) {
     Output* direct = out.direct();
     if (!direct) return false;
     const std::string* joints = layout.joints(labels, direct->line_end());
-    const char* values[kColumns];
-    size_t sizes[kColumns];
+    hit.of(rec);
     size_t total = sizeof "(-2147483648)" + joints[kColumns].size();
-    for (int j = 0; j < kColumns; ++j) {
-        values[j] = rec->str[j] ? rec->str[j] : "(null)";
-        sizes[j] = strlen(values[j]);
-        total += joints[j].size() + sizes[j];
-    }
+    for (int j = 0; j < kColumns; ++j) total += joints[j].size() + hit.size[j];
     char* const start = direct->room(total);
     if (!start) return false;
     char* at = start;
@@ -157,7 +152,7 @@ bool write_direct(Output& out, HitLayout& layout, int number, const data* labels
     *at++ = ')';
     for (int j = 0; j < kColumns; ++j) {
         at = put(at, joints[j].data(), joints[j].size());
-        at = put(at, values[j], sizes[j]);
+        at = put(at, hit.value[j], hit.size[j]);
     }
     at = put(at, joints[kColumns].data(), joints[kColumns].size());
     direct->took(static_cast<size_t>(at - start));
@@ -206,6 +201,15 @@ bool translators_record(const data* rec) {
 
 }  // namespace
 
+void HitValues::of(const data* rec) {
+    if (rec == rec_) return;
+    rec_ = rec;
+    for (int j = 0; j < kColumns; ++j) {
+        value[j] = rec->str[j] ? rec->str[j] : "(null)";
+        size[j] = strlen(value[j]);
+    }
+}
+
 const std::string* HitLayout::labels(const data* labels) {
     if (labels != from_) {
         from_ = labels;
@@ -239,7 +243,7 @@ const std::string* HitLayout::joints(const data* labels, std::string_view line_e
 }
 
 void ScreenReport::hit(int number, const data* labels, const data* rec) {
-    if (!links_ && write_direct(out_, layout_, number, labels, rec)) return;
+    if (!links_ && write_direct(out_, layout_, number, labels, values_, rec)) return;
     screen_hit(cnsl_, out_, number, layout_.labels(labels), rec, nullptr, links_);
 }
 
@@ -249,7 +253,7 @@ void ScreenReport::marked_hit(int number, const data* labels, const data* rec, c
 }
 
 void TranscriptReport::hit(int number, const data* labels, const data* rec) {
-    if (write_direct(out_, layout_, number, labels, rec)) return;
+    if (write_direct(out_, layout_, number, labels, values_, rec)) return;
     const Layout layout = ::layout(layout_.kind());
     for (int i = 0; i < 4; ++i) write_line(out_, i, layout.lines[i], number, layout_.labels(labels), rec, layout.gap);
 }
@@ -312,9 +316,10 @@ void BriefReport::marked_hit(int number, const data*, const data* rec, const Mat
 
 int search_and_report(const RecordTable& table, const std::string& keyword, CConsole& cnsl, Output& console,
                       Output* transcript) {
-    ScreenReport screen(cnsl, console);
+    HitValues values;
+    ScreenReport screen(cnsl, console, false, nullptr, &values);
     std::optional<TranscriptReport> log;
-    if (transcript) log.emplace(*transcript);
+    if (transcript) log.emplace(*transcript, &values);
     BothReports both(screen, log ? &*log : nullptr);
     Query query;
     query.keywords.push_back(keyword);

@@ -34,14 +34,31 @@ private:
     std::string joints_[kColumns + 1];
 };
 
+// A hit's values as the layouts write them ("(null)" for a missing one),
+// with their lengths: worked out once for a hit that both the screen's and
+// the transcript's layout write, when the two share one of these.  It
+// holds one record's, until a query begins.
+class HitValues {
+public:
+    void of(const data* rec);
+    void forget() { rec_ = nullptr; }
+    const char* value[kColumns];
+    size_t size[kColumns];
+
+private:
+    const data* rec_ = nullptr;
+};
+
 // The screen's layout: three lines a hit, the first in colour, then the
 // hit-count line.  With `mark`, each match is shown in a colour of its
 // own; with `links`, each title is a terminal hyperlink (OSC 8) to its
-// work's card.
+// work's card.  `shared`: the values of the hit the transcript writes too.
 class ScreenReport : public Report {
 public:
-    ScreenReport(CConsole& cnsl, Output& out, bool mark = false, const CardIndex* links = nullptr)
-        : cnsl_(cnsl), out_(out), mark_(mark), links_(links) {}
+    ScreenReport(CConsole& cnsl, Output& out, bool mark = false, const CardIndex* links = nullptr,
+                 HitValues* shared = nullptr)
+        : cnsl_(cnsl), out_(out), mark_(mark), links_(links), values_(shared ? *shared : own_) {}
+    void begin(const std::string&) override { values_.forget(); }
     void hit(int number, const data* labels, const data* rec) override;
     void count(int hits) override;
     bool shows_matches() const override { return mark_; }
@@ -53,6 +70,8 @@ private:
     bool mark_;
     const CardIndex* links_;
     HitLayout layout_{HitLayout::kScreen};
+    HitValues own_;
+    HitValues& values_;
 };
 
 // The short view (--brief): one line a hit, "(N) 作品名  著者名/翻訳者名等
@@ -84,13 +103,16 @@ private:
 // The transcript's layout: four lines a hit, then the hit-count line.
 class TranscriptReport : public Report {
 public:
-    explicit TranscriptReport(Output& out) : out_(out) {}
+    explicit TranscriptReport(Output& out, HitValues* shared = nullptr) : out_(out), values_(shared ? *shared : own_) {}
+    void begin(const std::string&) override { values_.forget(); }
     void hit(int number, const data* labels, const data* rec) override;
     void count(int hits) override;
 
 private:
     Output& out_;
     HitLayout layout_{HitLayout::kTranscript};
+    HitValues own_;
+    HitValues& values_;
 };
 
 // One keyword in every column, on the console and in the transcript (which
