@@ -2,9 +2,11 @@
 // colour words, and the keyword reader.
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -123,6 +125,44 @@ TEST(Output, ToAFile) {
     out.number(-42);
     EXPECT_TRUE(out.flush());
     EXPECT_TRUE(file_contents(f) == crlf(text) + "-42");
+    EXPECT_TRUE(out.close());
+}
+
+// A file is handed whole blocks that end where a block of it ends, however
+// its text came (pieces, whole hits written in place, a flush in between),
+// and nothing is lost or repeated on the way.
+TEST(Output, AFileTakesWholeBlocksAtItsBlocks) {
+    FILE* f = tmpfile();
+    ASSERT_NE(f, nullptr);
+    Output out(f, Colour::none, false);
+    std::string expected = "header\r\n";
+    out.write("header\n");
+    EXPECT_TRUE(out.flush());  // the file is now off its blocks by 8 bytes
+    std::string text(300000, ' ');
+    for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
+    size_t sizes_seen = 0;
+    for (size_t i = 0, n = 1; i < text.size(); i += n, n = n % 997 + 13) {
+        const std::string piece = text.substr(i, n);
+        if (i % 2) {
+            out.piece(piece.data(), piece.size());
+        } else {
+            char* at = out.room(piece.size());
+            ASSERT_NE(at, nullptr);
+            memcpy(at, piece.data(), piece.size());
+            out.took(piece.size());
+        }
+        expected += piece;
+        struct stat st;
+        ASSERT_EQ(fstat(fileno(f), &st), 0);
+        const size_t size = static_cast<size_t>(st.st_size);
+        if (size > 8) {
+            EXPECT_EQ(size % 65536, 0u) << size;
+            ++sizes_seen;
+        }
+    }
+    EXPECT_GT(sizes_seen, 0u);
+    EXPECT_TRUE(out.flush());
+    EXPECT_TRUE(file_contents(f) == expected);
     EXPECT_TRUE(out.close());
 }
 

@@ -39,7 +39,7 @@ void Output::raw_in_blocks(const char* s, size_t n) {
         used_ += take;
         s += take;
         n -= take;
-        if (used_ >= block_) spill();
+        if (used_ >= block_) spill_blocks();
     }
 }
 
@@ -101,13 +101,23 @@ void Output::colour(uint16_t attr, platform::ConsoleHandle handle) {
     }
 }
 
-void Output::spill() {
-    if (!used_) return;
+void Output::spill() { hand_on(used_); }
+
+void Output::spill_blocks() {
+    // A file takes whole pages at offsets of whole pages with the least
+    // work from the system (it has whole pages to fill, not parts to
+    // merge), and a block is many pages: so what goes to a file ends where
+    // a block of it ends, the rest waiting for the next.
+    hand_on(file_ && !converter_ && !sink_ ? used_ - (written_ + used_) % block_ : used_);
+}
+
+void Output::hand_on(size_t n) {
+    if (!n) return;
     const char* text = buf_.get();
-    size_t size = used_;
+    size_t size = n;
     if (converter_) {
         converted_.clear();
-        converter_->convert(buf_.get(), used_, converted_);
+        converter_->convert(buf_.get(), n, converted_);
         text = converted_.data();
         size = converted_.size();
     }
@@ -118,7 +128,9 @@ void Output::spill() {
     } else if (file_ && !error_) {
         if (fwrite(text, 1, size, file_) != size) error_ = platform::write_error();
     }
-    used_ = 0;
+    written_ += size;
+    used_ -= n;
+    memmove(buf_.get(), buf_.get() + n, used_);
 }
 
 // A character left incomplete at the very end is shown as unconvertible.
