@@ -39,7 +39,7 @@ void Output::raw_in_blocks(const char* s, size_t n) {
         used_ += take;
         s += take;
         n -= take;
-        if (used_ >= block_) spill_blocks();
+        if (used_ >= block_) hand_on(false);
     }
 }
 
@@ -101,25 +101,23 @@ void Output::colour(uint16_t attr, platform::ConsoleHandle handle) {
     }
 }
 
-void Output::spill() { hand_on(used_); }
-
-void Output::spill_blocks() {
+void Output::hand_on(bool whole) {
+    if (!used_ && converted_.empty()) return;
     // A file takes whole pages at offsets of whole pages with the least
     // work from the system (it has whole pages to fill, not parts to
-    // merge), and a block is many pages: so what goes to a file ends where
-    // a block of it ends, the rest waiting for the next.
-    hand_on(file_ && !converter_ && !sink_ ? used_ - (written_ + used_) % block_ : used_);
-}
-
-void Output::hand_on(size_t n) {
-    if (!n) return;
+    // merge), and a block is many pages: so, but for a flush, what goes
+    // to a file ends where a block of it ends, the rest waiting for the
+    // next, in the buffer or, once converted, in converted_.
+    const bool in_blocks = !whole && file_ && !sink_ && !immediate_;
+    size_t n = used_;  // of the buffer
+    if (in_blocks && !converter_) n -= (written_ + used_) % block_;
     const char* text = buf_.get();
     size_t size = n;
     if (converter_) {
-        converted_.clear();
         converter_->convert(buf_.get(), n, converted_);
         text = converted_.data();
         size = converted_.size();
+        if (in_blocks) size -= (written_ + size) % block_;
     }
     if (mem_) {
         mem_->append(text, size);
@@ -129,6 +127,7 @@ void Output::hand_on(size_t n) {
         if (fwrite(text, 1, size, file_) != size) error_ = platform::write_error();
     }
     written_ += size;
+    if (converter_) converted_.erase(0, size);
     used_ -= n;
     memmove(buf_.get(), buf_.get() + n, used_);
 }
