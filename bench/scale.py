@@ -5,8 +5,12 @@ and searched by velmora_scale in a fresh process; then how load and search
 times grow from one size to the next, what a miss costs against a memmem
 scan of the same text, and peak memory against the text.  Growth is held
 to the memmem scan's own growth over the same step in the same run, so that
-what the machine's caches add to both does not count against the program;
-each search's hits are held to the count the catalogue's maker gives."""
+what the machine adds to both does not count against the program; each
+stage is timed from empty caches (a 1x text fits them, a 10x one does not,
+and the records a search touches besides the text would tip the balance),
+its least time of several rounds after one untimed round (the rounds of a
+busy machine vary by a third, and the first one faults its memory in).
+Each search's hits are held to the count the catalogue's maker gives."""
 
 import json
 import os
@@ -18,7 +22,9 @@ sys.path.insert(0, HERE)
 
 import make_catalogue  # noqa: E402
 
-SIZES = ((1, 9), (10, 5), (100, 3))  # times the genuine text, repeats of each stage
+# Times the genuine text, and timed rounds of each stage: more where a
+# stage takes a fraction of a millisecond.
+SIZES = ((1, 21), (10, 11), (100, 5))
 KEYWORDS = (("miss", make_catalogue.MISS), ("miss_comma", make_catalogue.MISS_COMMA), ("rare", make_catalogue.RARE),
             ("common", make_catalogue.COMMON))
 MISSES = ("miss", "miss_comma")
