@@ -20,6 +20,10 @@ import zipfile
 
 import scale
 
+# Runs of each side with each size of catalogue: enough for some to find
+# their memory warm and the machine quiet.
+CSV_RUNS = 11
+
 
 def utf8_edition(archive, out):
     with zipfile.ZipFile(archive) as z:
@@ -62,12 +66,12 @@ def run(program, scan, archive, scale_dir, text_size, work, runs, expect, bench,
     # against reading and a scan, each side's least time.
     miss = scale.make_catalogue.MISS.encode("cp932")
     before = None
-    for factor, repeats in scale.SIZES:
+    for factor, _ in scale.SIZES:
         zipped, _ = scale.archive(scale_dir, factor, text_size)
         csv = bare(zipped, os.path.join(scale_dir, f"catalogue-{factor}x.csv"))
         # The caps on a catalogue's size raised as far as the catalogue grows.
         env = dict(os.environ, VELMORA_LIMITS=str(factor))
-        now = compare(repeats, [(f"session_csv/{factor}x", [program, "--catalogue=" + csv], stdin, os.devnull, env,
+        now = compare(CSV_RUNS, [(f"session_csv/{factor}x", [program, "--catalogue=" + csv], stdin, os.devnull, env,
                                  None), (f"scan_csv/{factor}x", [scan, csv, miss], stdin, os.devnull, None, None)],
                       failures, min)
         lines += [line(name, t * 1e3, "ms") for name, t in now.items()]
