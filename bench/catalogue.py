@@ -20,9 +20,10 @@ import zipfile
 
 import scale
 
-# Runs of each side with each size of catalogue: enough for some to find
-# their memory warm and the machine quiet.
-CSV_RUNS = 11
+# Runs of each side with the catalogue of each of scale.SIZES: enough for
+# some to find their memory warm and the machine's cores free, fewer where
+# a run takes half a second.
+CSV_RUNS = (31, 31, 11)
 
 
 def utf8_edition(archive, out):
@@ -66,12 +67,12 @@ def run(program, scan, archive, scale_dir, text_size, work, runs, expect, bench,
     # against reading and a scan, each side's least time.
     miss = scale.make_catalogue.MISS.encode("cp932")
     before = None
-    for factor, _ in scale.SIZES:
+    for (factor, _), runs_of_size in zip(scale.SIZES, CSV_RUNS):
         zipped, _ = scale.archive(scale_dir, factor, text_size)
         csv = bare(zipped, os.path.join(scale_dir, f"catalogue-{factor}x.csv"))
         # The caps on a catalogue's size raised as far as the catalogue grows.
         env = dict(os.environ, VELMORA_LIMITS=str(factor))
-        now = compare(CSV_RUNS, [(f"session_csv/{factor}x", [program, "--catalogue=" + csv], stdin, os.devnull, env,
+        now = compare(runs_of_size, [(f"session_csv/{factor}x", [program, "--catalogue=" + csv], stdin, os.devnull, env,
                                  None), (f"scan_csv/{factor}x", [scan, csv, miss], stdin, os.devnull, None, None)],
                       failures, min)
         lines += [line(name, t * 1e3, "ms") for name, t in now.items()]
