@@ -1,5 +1,6 @@
 #include "catalogue/catalogue_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -48,45 +49,59 @@ void crlf_lines(std::string& text) {
 
 }  // namespace
 
-std::string utf8_catalogue_to_cp932(const char* in, size_t n, std::string& out) {
-    const char* p = in;
-    const char* const end = in + n;
-    size_t line = 1;
-    // Written through a pointer into a buffer about as large as the input,
-    // grown when a mark or a CR needs more: a character or two at a time
-    // through std::string costs more than the conversion.
-    out.assign(n + n / 8 + 64, '\0');
-    char* o = &out[0];
-    char* limit = o + out.size();
-    while (p < end) {
-        if (limit - o < 32) {
-            const size_t at = static_cast<size_t>(o - &out[0]);
-            out.resize(out.size() * 2);
-            o = &out[at];
-            limit = &out[0] + out.size();
-        }
-        const unsigned char c = static_cast<unsigned char>(*p);
+std::string utf8_catalogue_to_cp932(std::string& text, size_t from) {
+    // Converted in place, written behind where it is read: no fresh buffer
+    // to fault in and clear.  A character never grows but into a "&#N;"
+    // mark, nor a line feed but after a CR: those first open a gap before
+    // the rest, an eighth of it, so that a text of such lines moves rarely.
+    char* s = &text[0];
+    size_t r = from, w = 0, end = text.size();
+    const auto room = [&](size_t need, size_t len) {
+        if (w + need <= r + len) return;
+        const size_t gap = need + (end - r) / 8 + 64;
+        text.resize(end + gap);
+        s = &text[0];
+        memmove(s + r + gap, s + r, end - r);
+        r += gap;
+        end += gap;
+    };
+    while (r < end) {
+        const unsigned char c = static_cast<unsigned char>(s[r]);
         if (c < 0x80) {
-            if (c == '\n') {
-                if (o == &out[0] || o[-1] != '\r') *o++ = '\r';
-                ++line;
+            if (c == '\n' && (w == 0 || s[w - 1] != '\r')) {
+                room(2, 1);
+                s[w++] = '\r';
             }
-            *o++ = static_cast<char>(c);
-            ++p;
+            s[w++] = static_cast<char>(c);
+            ++r;
             continue;
         }
         size_t len = 0;
-        const char32_t cp = utf8::decode(p, static_cast<size_t>(end - p), len);
+        const char32_t cp = utf8::decode(s + r, end - r, len);
         if (cp == cp932::kNone) {
-            out.clear();
+            // Every line feed read so far stands in what was written.
+            const long line = 1 + std::count(s, s + w, '\n');
+            text.clear();
             return "invalid UTF-8 in line " + std::to_string(line);
         }
-        p += len;
-        const size_t made = cp932::encode(cp, o);
-        o += made ? made : static_cast<size_t>(snprintf(o, 16, "&#%u;", static_cast<unsigned>(cp)));
+        // Never longer than the character, so never past what was read.
+        size_t made = cp932::encode(cp, s + w);
+        if (!made) {
+            char mark[16];
+            made = static_cast<size_t>(snprintf(mark, sizeof mark, "&#%u;", static_cast<unsigned>(cp)));
+            room(made, len);
+            memcpy(s + w, mark, made);
+        }
+        w += made;
+        r += len;
     }
-    out.resize(static_cast<size_t>(o - &out[0]));
+    text.resize(w);
     return "";
+}
+
+std::string utf8_catalogue_to_cp932(const char* in, size_t n, std::string& out) {
+    out.assign(in, n);
+    return utf8_catalogue_to_cp932(out);
 }
 
 std::vector<std::string> catalogue_labels() {
@@ -133,9 +148,8 @@ bool utf8_start(const std::string& text) { return starts_with(text, kBom) || sta
 // The same for a first line in either encoding, line feed included.
 std::string first_line_problem(const std::string& line, const std::string& entry) {
     if (!utf8_start(line)) return start_problem(line, entry);
-    const size_t skip = starts_with(line, kBom) ? 3 : 0;
-    std::string converted;
-    const std::string problem = utf8_catalogue_to_cp932(line.data() + skip, line.size() - skip, converted);
+    std::string converted = line;
+    const std::string problem = utf8_catalogue_to_cp932(converted, starts_with(line, kBom) ? 3 : 0);
     return problem.empty() ? start_problem(converted, entry) : problem;
 }
 
@@ -177,11 +191,8 @@ std::string read_catalogue(std::string& bytes, std::string& text, Edition& editi
         text.swap(bytes);
     }
     if (utf8_start(text)) {
-        const size_t skip = starts_with(text, kBom) ? 3 : 0;
-        std::string converted;
-        const std::string problem = utf8_catalogue_to_cp932(text.data() + skip, text.size() - skip, converted);
+        const std::string problem = utf8_catalogue_to_cp932(text, starts_with(text, kBom) ? 3 : 0);
         if (!problem.empty()) return problem;
-        text.swap(converted);
         edition.utf8 = true;
     }
     if (text.empty()) return "the catalogue in it is empty";
