@@ -49,49 +49,80 @@ void crlf_lines(std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// Opens a gap of at least `need` bytes before text[r, end), the part not
+// yet converted, and an eighth of that more, so that a text of such lines
+// moves rarely; returns the gap's size.
+size_t open_gap(std::string& text, size_t r, size_t end, size_t need) {
+    const size_t gap = need + (end - r) / 8 + 64;
+    text.resize(end + gap);
+    memmove(&text[r + gap], &text[r], end - r);
+    return gap;
+}
+
+}  // namespace
+
 std::string utf8_catalogue_to_cp932(std::string& text, size_t from) {
     // Converted in place, written behind where it is read: no fresh buffer
-    // to fault in and clear.  A character never grows but into a "&#N;"
-    // mark, nor a line feed but after a CR: those first open a gap before
-    // the rest, an eighth of it, so that a text of such lines moves rarely.
+    // to fault in and clear.  Nothing grows but a line feed after no CR and
+    // a character written as "&#N;"; those first open a gap when they need
+    // one.
     char* s = &text[0];
     size_t r = from, w = 0, end = text.size();
-    const auto room = [&](size_t need, size_t len) {
-        if (w + need <= r + len) return;
-        const size_t gap = need + (end - r) / 8 + 64;
-        text.resize(end + gap);
-        s = &text[0];
-        memmove(s + r + gap, s + r, end - r);
-        r += gap;
-        end += gap;
-    };
     while (r < end) {
+        const size_t at = r;
+        // Most of a catalogue is runs of kana and kanji, which CP932 writes
+        // in two bytes instead of three, and runs of ASCII other than line
+        // feeds, which stay as they are: each run the shortest way.
+        // Anything else, or in doubt, goes the whole way below.
+        for (; end - r >= 3; r += 3, w += 2) {
+            // Four bytes read at once, in order: the fourth is at most the
+            // string's own terminating NUL.
+            const unsigned char* u = reinterpret_cast<const unsigned char*>(s + r);
+            const uint32_t bytes = uint32_t(u[0]) << 24 | uint32_t(u[1]) << 16 | uint32_t(u[2]) << 8 | u[3];
+            if ((bytes & 0xF0C0C000) != 0xE0808000) break;
+            const char32_t cp = (bytes >> 12 & 0xF000) | (bytes >> 10 & 0xFC0) | (bytes >> 8 & 0x3F);
+            // No overlong form; surrogates have no code.
+            const uint16_t code = cp >= 0x800 ? cp932::code_of(cp) : 0;
+            if (code <= 0xFF) break;
+            s[w] = static_cast<char>(code >> 8);
+            s[w + 1] = static_cast<char>(code);
+        }
+        for (; r < end && static_cast<unsigned char>(s[r]) < 0x80 && s[r] != '\n'; ++r) s[w++] = s[r];
+        if (r != at) continue;
+
         const unsigned char c = static_cast<unsigned char>(s[r]);
-        if (c < 0x80) {
-            if (c == '\n' && (w == 0 || s[w - 1] != '\r')) {
-                room(2, 1);
-                s[w++] = '\r';
-            }
-            s[w++] = static_cast<char>(c);
-            ++r;
+        if (c == '\n' && w && s[w - 1] == '\r') {
+            s[w++] = s[r++];
             continue;
         }
-        size_t len = 0;
-        const char32_t cp = utf8::decode(s + r, end - r, len);
-        if (cp == cp932::kNone) {
-            // Every line feed read so far stands in what was written.
-            const long line = 1 + std::count(s, s + w, '\n');
-            text.clear();
-            return "invalid UTF-8 in line " + std::to_string(line);
+        char grown[16] = "\r\n";
+        size_t len = 1, made = 2;
+        if (c >= 0x80) {
+            const char32_t cp = utf8::decode(s + r, end - r, len);
+            if (cp == cp932::kNone) {
+                // Every line feed read so far stands in what was written.
+                const long line = 1 + std::count(s, s + w, '\n');
+                text.clear();
+                return "invalid UTF-8 in line " + std::to_string(line);
+            }
+            // Never longer than the character, so never past what was read.
+            made = cp932::encode(cp, s + w);
+            if (made) {
+                w += made;
+                r += len;
+                continue;
+            }
+            made = static_cast<size_t>(snprintf(grown, sizeof grown, "&#%u;", static_cast<unsigned>(cp)));
         }
-        // Never longer than the character, so never past what was read.
-        size_t made = cp932::encode(cp, s + w);
-        if (!made) {
-            char mark[16];
-            made = static_cast<size_t>(snprintf(mark, sizeof mark, "&#%u;", static_cast<unsigned>(cp)));
-            room(made, len);
-            memcpy(s + w, mark, made);
+        if (w + made > r + len) {
+            const size_t gap = open_gap(text, r, end, made);
+            s = &text[0];
+            r += gap;
+            end += gap;
         }
+        memcpy(s + w, grown, made);
         w += made;
         r += len;
     }

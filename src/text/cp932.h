@@ -26,6 +26,12 @@ char32_t decode(const char* s, size_t n, size_t& len);
 
 // Appends the CP932 form of `cp`; false (nothing appended) when it has none.
 bool encode(char32_t cp, std::string& out);
+
+// The CP932 code of a code point of the BMP from U+0080 on: one byte, or
+// two as lead << 8 | trail, or 0 when it has none.  No branch: a page of
+// the BMP without a character shares one page of none.
+inline uint16_t code_of(char32_t cp) { return cp932_tables::kEncode[cp932_tables::kEncodePage[cp >> 8]][cp & 0xFF]; }
+
 // Writes the CP932 form of `cp` at out; its length (1 or 2), or 0 when it
 // has none.  Inline, as decode below: converting a whole catalogue calls
 // them for every character.
@@ -35,8 +41,7 @@ inline size_t encode(char32_t cp, char out[2]) {
         return 1;
     }
     if (cp > 0xFFFF) return 0;
-    const uint8_t page = cp932_tables::kEncodePage[cp >> 8];
-    const uint16_t code = page ? cp932_tables::kEncode[page - 1][cp & 0xFF] : 0;
+    const uint16_t code = code_of(cp);
     if (!code) return 0;
     if (code <= 0xFF) {
         out[0] = static_cast<char>(code);
@@ -59,20 +64,30 @@ inline char32_t decode(const char* s, size_t n, size_t& len) {
     len = 1;
     const unsigned c = u[0];
     if (c < 0x80) return c;
-    const size_t more = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
-    if (!more || n <= more) return cp932::kNone;
-    // The second byte's range is narrower after E0, ED, F0 and F4: no
-    // overlong form, surrogate or code point beyond U+10FFFF.
-    const unsigned lo = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
-    const unsigned hi = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
-    if (u[1] < lo || u[1] > hi) return cp932::kNone;
-    char32_t cp = c & (0x3F >> more);
-    for (size_t i = 1; i <= more; ++i) {
-        if ((u[i] & 0xC0) != 0x80) return cp932::kNone;
-        cp = cp << 6 | (u[i] & 0x3F);
+    // By the lead byte's length, three bytes first (the kana and kanji):
+    // continuation bytes only, and a code point in the length's own range,
+    // so no overlong form, surrogate or code point beyond U+10FFFF.
+    const auto continues = [u](size_t i) { return (u[i] & 0xC0) == 0x80; };
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (n < 3 || !continues(1) || !continues(2)) return cp932::kNone;
+        const char32_t cp = (c & 0x0F) << 12 | (u[1] & 0x3F) << 6 | (u[2] & 0x3F);
+        if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return cp932::kNone;
+        len = 3;
+        return cp;
     }
-    len = more + 1;
-    return cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+        if (n < 2 || !continues(1)) return cp932::kNone;
+        len = 2;
+        return (c & 0x1F) << 6 | (u[1] & 0x3F);
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (n < 4 || !continues(1) || !continues(2) || !continues(3)) return cp932::kNone;
+        const char32_t cp = (c & 0x07) << 18 | (u[1] & 0x3F) << 12 | (u[2] & 0x3F) << 6 | (u[3] & 0x3F);
+        if (cp < 0x10000 || cp > 0x10FFFF) return cp932::kNone;
+        len = 4;
+        return cp;
+    }
+    return cp932::kNone;
 }
 
 // Well-formed UTF-8 throughout: no stray or missing continuation byte, no
