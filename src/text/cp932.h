@@ -33,8 +33,8 @@ bool encode(char32_t cp, std::string& out);
 inline uint16_t code_of(char32_t cp) { return cp932_tables::kEncode[cp932_tables::kEncodePage[cp >> 8]][cp & 0xFF]; }
 
 // Writes the CP932 form of `cp` at out; its length (1 or 2), or 0 when it
-// has none.  Inline, as decode below: converting a whole catalogue calls
-// them for every character.
+// has none.  Inline, as utf8::decode below: their callers go through whole
+// texts a character at a time.
 inline size_t encode(char32_t cp, char out[2]) {
     if (cp < 0x80) {
         out[0] = static_cast<char>(cp);
