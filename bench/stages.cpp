@@ -27,9 +27,11 @@
 #include "archive/ziputil.h"
 #include "catalogue/records.h"
 #include "output/cconsole.h"
+#include "output/formats.h"
 #include "output/output.h"
 #include "output/text_reports.h"
 #include "search/search.h"
+#include "text/utf8_output.h"
 
 #ifndef VELMORA_BENCH_CATALOGUE
 #error "VELMORA_BENCH_CATALOGUE names the catalogue archive to measure"
@@ -183,6 +185,64 @@ void search(benchmark::State& state, const char* name, const std::string& keywor
     }
 }
 
+// The whole text in the blocks Output hands its converter, copied as it is
+// (the floor of any conversion) and converted to UTF-8 as -u has it.
+constexpr size_t kOutputBlock = 1 << 16;
+
+template <typename Convert>
+void by_blocks(benchmark::State& state, Convert convert) {
+    const std::string& text = catalogue().text;
+    std::string out;
+    size_t made = 0;
+    for (auto _ : state) {
+        made = 0;
+        for (size_t at = 0; at < text.size(); at += kOutputBlock) {
+            out.clear();
+            convert(text.data() + at, std::min(kOutputBlock, text.size() - at), out);
+            made += out.size();
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes_out"] = static_cast<double>(made);
+}
+
+void copy_floor(benchmark::State& state) {
+    by_blocks(state, [](const char* s, size_t n, std::string& out) { out.append(s, n); });
+}
+
+void utf8_output(benchmark::State& state) {
+    Utf8Output converter;
+    by_blocks(state, [&](const char* s, size_t n, std::string& out) { converter.convert(s, n, out); });
+}
+
+// Every value of every record, into one line a record as the JSON report
+// makes it: copied as it is (the floor), and as JSON strings.
+template <typename Value>
+void by_values(benchmark::State& state, Value value) {
+    const RecordTable& table = loaded().table;
+    std::string line;
+    size_t made = 0;
+    for (auto _ : state) {
+        made = 0;
+        for (int32_t r = 1; r < table.n_num; ++r) {
+            line.clear();
+            for (int j = 0; j < kColumns; ++j)
+                if (const char* v = table.data0[r]->str[j]) value(line, v, strlen(v));
+            made += line.size();
+        }
+        benchmark::DoNotOptimize(line.data());
+    }
+    state.counters["bytes_out"] = static_cast<double>(made);
+}
+
+void values_floor(benchmark::State& state) {
+    by_values(state, [](std::string& line, const char* v, size_t n) { line.append(v, n); });
+}
+
+void json_values(benchmark::State& state) {
+    by_values(state, [](std::string& line, const char* v, size_t n) { append_json_string(line, v, n); });
+}
+
 BENCHMARK(inflate_floor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(unpack)->Unit(benchmark::kMicrosecond);
 BENCHMARK(load)->Unit(benchmark::kMicrosecond);
@@ -191,6 +251,10 @@ BENCHMARK_CAPTURE(search, absent, "absent", kAbsent)->Unit(benchmark::kMicroseco
 BENCHMARK_CAPTURE(search, rare, "rare", kRare)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(search, common, "common", kCommon)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(search, every, "every", kEvery)->Unit(benchmark::kMicrosecond);
+BENCHMARK(copy_floor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(utf8_output)->Unit(benchmark::kMicrosecond);
+BENCHMARK(values_floor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(json_values)->Unit(benchmark::kMicrosecond);
 
 // The console table as usual, and each benchmark's CPU time kept for the
 // ratios (the median when runs are repeated): every stage runs on one
@@ -276,5 +340,7 @@ int main(int argc, char** argv) {
     reporter.ratio("search/rare", "memmem_floor", 3.0);
     reporter.ratio("search/common", "memmem_floor", 0);
     reporter.ratio("search/every", "memmem_floor", 0);
+    reporter.ratio("utf8_output", "copy_floor", 0);
+    reporter.ratio("json_values", "values_floor", 0);
     return reporter.failed() ? 1 : 0;
 }
