@@ -12,9 +12,9 @@ one Windows and glibc write is kept: JIS X 0208 first, then NEC's row 13,
 then IBM's extensions (0xFA-0xFC), then NEC's copy of them (0xED, 0xEE).
 
 Straight to UTF-8, for text written out in bulk: each entry holds the
-character's UTF-8 bytes, the first lowest, and their count in bits 24-25.
+character's UTF-8 bytes, the first lowest, and their count in the top byte.
 By single byte: ASCII, the half-width katakana (0xA1-0xDF), and any other
-byte, a lead byte alone included, as U+FFFD with bit 31 set.  By pair: a
+byte, a lead byte alone included, as U+FFFD.  By pair: a
 row of 256 entries for each lead byte, 0 where the pair means nothing (any
 byte that is no trail byte included); the row of lead byte c is
 (c ^ 0x20) - 0xA1."""
@@ -52,7 +52,7 @@ def utf8_tables(decoded):
             assert cp == 0xFF61 + byte - 0xA1
             single.append(utf8_entry(cp))
         else:
-            single.append(utf8_entry(0xFFFD) | 1 << 31)
+            single.append(utf8_entry(0xFFFD))
     assert all((lead ^ 0x20) - 0xA1 == row for row, lead in enumerate(LEADS))
     pairs = [0] * (len(LEADS) * 256)
     for i, cp in enumerate(decoded):

@@ -30,14 +30,13 @@ size_t encode(char32_t cp, char out[2]);
 
 // Straight to UTF-8, for text written out in bulk: one table load a
 // character.  An entry holds the character's UTF-8 bytes, the first
-// lowest, and their count in bits 24-25.
+// lowest, and their count in the top byte.
 namespace to_utf8 {
 
-// Set in the entry of a byte that starts no character: U+FFFD.
-constexpr uint32_t kMarkBit = 1u << 31;
-constexpr uint32_t kMark = 0xBDBFEF | 3u << 24 | kMarkBit;
+// The entry of a byte that starts no character: U+FFFD.
+constexpr uint32_t kMark = 0xBDBFEF | 3u << 24;
 
-inline size_t length(uint32_t entry) { return entry >> 24 & 3; }
+inline size_t length(uint32_t entry) { return entry >> 24; }
 
 // The entry of a byte alone: ASCII, a half-width katakana, else kMark (a
 // lead byte among them).

@@ -47,7 +47,7 @@ size_t Utf8Output::convert(const char* in, size_t n, std::string& out) {
             // else a mark, and the next byte is read afresh
         }
         at = put(at, entry);
-        marks += (entry & kMarkBit) != 0;
+        marks += entry == kMark;
         ++s;
     };
     // ASCII a word at a time while eight bytes are left, then byte by byte.
