@@ -14,10 +14,9 @@ then IBM's extensions (0xFA-0xFC), then NEC's copy of them (0xED, 0xEE).
 Straight to UTF-8, for text written out in bulk: each entry holds the
 character's UTF-8 bytes, the first lowest, and their count in the top byte.
 By single byte: ASCII, the half-width katakana (0xA1-0xDF), and any other
-byte, a lead byte alone included, as U+FFFD.  By pair: a
-row of 256 entries for each lead byte, 0 where the pair means nothing (any
-byte that is no trail byte included); the row of lead byte c is
-(c ^ 0x20) - 0xA1."""
+byte, a lead byte alone included, as U+FFFD.  By pair: a row of 256 entries
+for each lead byte, 0 where the pair means nothing (any byte that is no
+trail byte included); the row of lead byte c is (c ^ 0x20) - 0xA1."""
 import sys
 
 LEADS = list(range(0x81, 0xA0)) + list(range(0xE0, 0xFD))

@@ -9,7 +9,7 @@
 
 namespace cp932_tables {
 extern const uint32_t kUtf8Byte[256];
-extern const uint32_t kUtf8Pair[60 * 256];
+extern const uint32_t kUtf8Pair[60 * 256];  // a row for each lead byte
 }  // namespace cp932_tables
 
 namespace cp932 {
@@ -50,8 +50,8 @@ inline unsigned row(unsigned char c) { return (c ^ 0x20u) - 0xA1u; }
 // character, the trail byte being none included.  No pair is ASCII.
 inline uint32_t pair(unsigned row, unsigned char trail) { return cp932_tables::kUtf8Pair[row * 256 + trail]; }
 
-// Writes an entry's bytes at `at`, and one more that what comes next
-// overwrites; the end of the character.
+// Writes an entry's bytes at `at`, and one byte more, which what comes
+// next overwrites; returns the end of the character.
 inline char* put(char* at, uint32_t entry) {
     at[0] = static_cast<char>(entry);
     at[1] = static_cast<char>(entry >> 8);
