@@ -27,33 +27,45 @@ size_t Utf8Output::convert(const char* in, size_t n, std::string& out) {
             ++marks;
         }
     }
+    // The entry of the pair at s, its trail byte there: 0 where it is none.
+    const auto pair_at = [&s] {
+        const unsigned lead = row(static_cast<unsigned char>(*s));
+        return lead < kRows ? pair(lead, static_cast<unsigned char>(s[1])) : 0;
+    };
     // A character that is not ASCII.
     const auto other = [&] {
         const auto c = static_cast<unsigned char>(*s);
-        const unsigned lead = row(c);
-        uint32_t entry = byte(c);
-        if (lead < kRows) {
+        if (row(c) < kRows) {
             if (s + 1 == end) {  // its trail byte comes with the next piece
                 held_ = *s++;
                 holding_ = true;
                 return;
             }
-            const uint32_t two = pair(lead, static_cast<unsigned char>(s[1]));
-            if (two) {
+            if (const uint32_t two = pair_at()) {
                 at = put(at, two);
                 s += 2;
                 return;
             }
-            // else a mark, and the next byte is read afresh
         }
-        at = put(at, entry);
-        marks += entry == kMark;
+        // A byte alone: a lead byte whose pair is none is a mark, and the
+        // next byte is read afresh.
+        const uint32_t one = byte(c);
+        at = put(at, one);
+        marks += one == kMark;
         ++s;
     };
-    // ASCII a word at a time while eight bytes are left, then byte by byte.
+    // While eight bytes are left: ASCII a word at a time, and up to four
+    // pairs in a row straight from the table (the eight bytes hold them).
     for (const char* const words_end = n >= 8 ? end - 7 : in; s < words_end;) {
         if (static_cast<unsigned char>(*s) >= 0x80) {
-            other();
+            int pairs = 0;
+            for (; pairs < 4; ++pairs) {
+                const uint32_t two = pair_at();
+                if (!two) break;
+                at = put(at, two);
+                s += 2;
+            }
+            if (!pairs) other();
             continue;
         }
         memcpy(at, s, 8);
