@@ -1,7 +1,8 @@
 // The program's start-up stages and its search pass, timed in one process
 // over a real catalogue archive, each beside the floor it is held to: a bare
 // raw inflate of the same entry into a ready buffer, and a memmem scan of the
-// whole text for a keyword that is not there.  After the table, one line per
+// whole text for a keyword that is not there; and the writers of output for
+// -u and --format=json beside a copy of the same bytes.  After the table, one line per
 // stage gives its ratio to its floor and whether it is within its target;
 // a stage that failed (a search that found other than the catalogue's count
 // of hits, given on the command line) has no ratio and misses its target,
@@ -11,6 +12,7 @@
 // Repeated in one process, the stages reuse memory the allocator kept: the
 // first touches of fresh pages, which a new process pays, show in
 // session.py's whole sessions instead.
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,9 +30,12 @@
 #include "archive/ziputil.h"
 #include "catalogue/records.h"
 #include "output/cconsole.h"
+#include "output/formats.h"
 #include "output/output.h"
 #include "output/text_reports.h"
+#include "platform/platform.h"
 #include "search/search.h"
+#include "text/utf8_output.h"
 
 #ifndef VELMORA_BENCH_CATALOGUE
 #error "VELMORA_BENCH_CATALOGUE names the catalogue archive to measure"
@@ -183,6 +189,70 @@ void search(benchmark::State& state, const char* name, const std::string& keywor
     }
 }
 
+// The whole text in the blocks Output hands its converter, copied as it is
+// (the floor of any conversion), and converted to UTF-8 as -u has it and as
+// the system's converter does.
+constexpr size_t kOutputBlock = 1 << 16;
+
+template <typename Convert>
+void by_blocks(benchmark::State& state, Convert convert) {
+    const std::string& text = catalogue().text;
+    std::string out;
+    size_t made = 0;
+    for (auto _ : state) {
+        made = 0;
+        for (size_t at = 0; at < text.size(); at += kOutputBlock) {
+            out.clear();
+            convert(text.data() + at, std::min(kOutputBlock, text.size() - at), out);
+            made += out.size();
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes_out"] = static_cast<double>(made);
+}
+
+void copy_floor(benchmark::State& state) {
+    by_blocks(state, [](const char* s, size_t n, std::string& out) { out.append(s, n); });
+}
+
+void utf8_output(benchmark::State& state) {
+    Utf8Output converter;
+    by_blocks(state, [&](const char* s, size_t n, std::string& out) { converter.convert(s, n, out); });
+}
+
+void utf8_system(benchmark::State& state) {
+    const std::unique_ptr<platform::TextConverter> converter = platform::output_converter(platform::Encoding::utf8);
+    by_blocks(state, [&](const char* s, size_t n, std::string& out) { converter->convert(s, n, out); });
+}
+
+// Every value of every record, into one line a record as the JSON report
+// makes it: copied as it is (the floor), and as JSON strings.
+template <typename Value>
+void by_values(benchmark::State& state, Value value) {
+    const RecordTable& table = loaded().table;
+    std::string line;
+    size_t made = 0;
+    for (auto _ : state) {
+        made = 0;
+        for (int32_t r = 1; r < table.n_num; ++r) {
+            line.clear();
+            for (int j = 0; j < kColumns; ++j)
+                if (const char* v = table.data0[r]->str[j]) value(line, v, strlen(v));
+            made += line.size();
+        }
+        benchmark::DoNotOptimize(line.data());
+    }
+    state.counters["bytes_out"] = static_cast<double>(made);
+}
+
+void values_floor(benchmark::State& state) {
+    by_values(state, [](std::string& line, const char* v, size_t n) { line.append(v, n); });
+}
+
+void json_values(benchmark::State& state) {
+    by_values(state, [](std::string& line, const char* v, size_t n) { append_json_string(line, v, n); });
+}
+
 BENCHMARK(inflate_floor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(unpack)->Unit(benchmark::kMicrosecond);
 BENCHMARK(load)->Unit(benchmark::kMicrosecond);
@@ -191,6 +261,11 @@ BENCHMARK_CAPTURE(search, absent, "absent", kAbsent)->Unit(benchmark::kMicroseco
 BENCHMARK_CAPTURE(search, rare, "rare", kRare)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(search, common, "common", kCommon)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(search, every, "every", kEvery)->Unit(benchmark::kMicrosecond);
+BENCHMARK(copy_floor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(utf8_output)->Unit(benchmark::kMicrosecond);
+BENCHMARK(utf8_system)->Unit(benchmark::kMicrosecond);
+BENCHMARK(values_floor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(json_values)->Unit(benchmark::kMicrosecond);
 
 // The console table as usual, and each benchmark's CPU time kept for the
 // ratios (the median when runs are repeated): every stage runs on one
@@ -276,5 +351,8 @@ int main(int argc, char** argv) {
     reporter.ratio("search/rare", "memmem_floor", 3.0);
     reporter.ratio("search/common", "memmem_floor", 0);
     reporter.ratio("search/every", "memmem_floor", 0);
+    reporter.ratio("utf8_output", "copy_floor", 0);
+    reporter.ratio("utf8_output", "utf8_system", 0);
+    reporter.ratio("json_values", "values_floor", 0);
     return reporter.failed() ? 1 : 0;
 }

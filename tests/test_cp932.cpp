@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "mixed_text.h"
 #include "platform/platform.h"
 #include "text/cp932.h"
 #include "text/utf8_output.h"
@@ -184,4 +185,24 @@ TEST(Utf8Output, AsTheSystemConverterForEveryPair) {
         }
     }
     EXPECT_GT(compared, 3 * 128 * 256u);
+}
+
+// The same over a long text of every pair amid runs of ASCII, in pieces of
+// many sizes: the marks and the characters held from one piece to the next
+// wherever they fall in the words taken at once.
+TEST(Utf8Output, AsTheSystemConverterOverMixedTextInPieces) {
+    const std::string text = mixed_cp932(25);
+    for (const size_t most : {size_t{1}, size_t{9}, size_t{100}, size_t{5000}, size_t{1} << 16}) {
+        std::vector<std::string> pieces;
+        uint32_t size = 1;
+        for (size_t at = 0; at < text.size(); at += pieces.back().size()) {
+            size = size * 7 + 3;  // sizes from 1 to `most`, in no order
+            pieces.push_back(text.substr(at, size % most + 1));
+        }
+        const std::unique_ptr<platform::TextConverter> system = platform::output_converter(platform::Encoding::utf8);
+        Utf8Output own;
+        const auto expected = through(*system, pieces);
+        EXPECT_GT(expected.second, 5000u);  // marks among them
+        EXPECT_TRUE(through(own, pieces) == expected) << most;
+    }
 }

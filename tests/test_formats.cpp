@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/options.h"
+#include "catalogue/extended.h"
 #include "catalogue/records.h"
+#include "mixed_text.h"
 #include "output/cconsole.h"
 #include "output/formats.h"
 #include "output/output.h"
@@ -114,6 +116,29 @@ TEST(JsonStringsOfAnyBytes, AreWellFormed) {
         }
 }
 
+// A JSON string as one character at a time makes it, decoded by `decode`.
+std::string json_by_character(const std::string& text, char32_t (*decode)(const char*, size_t, size_t&)) {
+    std::string out = "\"";
+    for (size_t at = 0, len; at < text.size(); at += len)
+        append_json_code_point(out, decode(text.data() + at, text.size() - at, len));
+    return out + "\"";
+}
+
+// Every pair amid runs of ASCII with escapes, in pieces from empty to
+// longer than a few words, starting anywhere: as one character at a time.
+TEST(JsonStringsOfMixedText, AsOneCharacterAtATime) {
+    const std::string text = mixed_cp932(7);
+    std::string out;
+    append_json_string(out, text);
+    ASSERT_EQ(out, json_by_character(text, cp932::decode));
+    for (size_t at = 0, n = 0; at < text.size(); at += n + 1, n = (n * 5 + 3) % 41) {
+        const std::string piece = text.substr(at, n);
+        out = "x";
+        append_json_string(out, piece);
+        ASSERT_EQ(out, "x" + json_by_character(piece, cp932::decode)) << at << " " << n;
+    }
+}
+
 // A record of the loader's shape with the given values (null where absent).
 struct Record {
     std::vector<std::string> values;
@@ -159,6 +184,37 @@ TEST(JsonLines, HitAndCount) {
     line.clear();
     append_json_count(line, "a b", 0);
     EXPECT_EQ(line, "{\"keyword\":\"a b\",\"count\":0}");
+}
+
+// The extended list's values are UTF-8, which goes as it is but for
+// escapes, a byte that starts no character becoming U+FFFD.
+TEST(JsonLines, CompanionValuesAsOneCharacterAtATime) {
+    const std::vector<std::string> values = {
+        "",
+        "plain ASCII longer than a word",
+        "\xE7\xBE\x85\xE7\x94\x9F\xE9\x96\x80 \"q\" \\ \n\x01 \xF0\x9F\x98\x80 and more",  // 羅生門, U+1F600
+        "bad \x80\xC3 bytes \xED\xA0\x80 \xE3\x81 cut",
+        mixed_cp932(3).substr(0, 3000),
+    };
+    ExtendedList list;
+    for (int f = 0; f < kExtendedFields; ++f) {
+        list.labels.push_back(extended_label(f));
+        list.value.push_back(f < 2 * static_cast<int>(values.size()) && f % 2 ? static_cast<uint32_t>(list.text.size())
+                                                                              : ExtendedList::kMissing);
+        if (f % 2 && f < 2 * static_cast<int>(values.size())) list.text += values[f / 2] + '\0';
+    }
+    list.rows_by_id = {{uint64_t{127} << 32 | 879, 0}};
+    Record rec({"000879", "", "000127"});
+    std::string out, expected;
+    append_json_companion(out, list, &rec.rec);
+    for (int f = 0; f < kExtendedFields; ++f) {
+        expected += ',';
+        append_json_string(expected, list.labels[f]);
+        expected += ':';
+        const char* v = list.field(0, f);
+        expected += v ? json_by_character(v, utf8::decode) : "null";
+    }
+    EXPECT_EQ(out, expected);
 }
 
 struct FieldCase {

@@ -11,7 +11,14 @@ a character stored once, after a page of none that the code points of
 every other page share, so that a look-up takes no branch.  Where several
 codes decode to one character, the one Windows and glibc write is kept:
 JIS X 0208 first, then NEC's row 13, then IBM's extensions (0xFA-0xFC),
-then NEC's copy of them (0xED, 0xEE)."""
+then NEC's copy of them (0xED, 0xEE).
+
+Straight to UTF-8, for text written out in bulk: each entry holds the
+character's UTF-8 bytes, the first lowest, and their count in the top byte.
+By single byte: ASCII, the half-width katakana (0xA1-0xDF), and any other
+byte, a lead byte alone included, as U+FFFD.  By pair: a row of 256 entries
+for each lead byte, 0 where the pair means nothing (any byte that is no
+trail byte included); the row of lead byte c is (c ^ 0x20) - 0xA1."""
 import sys
 
 LEADS = list(range(0x81, 0xA0)) + list(range(0xE0, 0xFD))
@@ -28,6 +35,33 @@ def decode_table():
                 ch = ""
             table.append(ord(ch) if len(ch) == 1 else 0)
     return table
+
+
+def utf8_entry(cp):
+    data = chr(cp).encode("utf-8")
+    assert 1 <= len(data) <= 3
+    return int.from_bytes(data, "little") | len(data) << 24
+
+
+def utf8_tables(decoded):
+    single = []
+    for byte in range(256):
+        if byte < 0x80:
+            single.append(utf8_entry(byte))
+        elif 0xA1 <= byte <= 0xDF:
+            cp = ord(bytes([byte]).decode("cp932"))
+            assert cp == 0xFF61 + byte - 0xA1
+            single.append(utf8_entry(cp))
+        else:
+            single.append(utf8_entry(0xFFFD))
+    assert all((lead ^ 0x20) - 0xA1 == row for row, lead in enumerate(LEADS))
+    pairs = [0] * (len(LEADS) * 256)
+    for i, cp in enumerate(decoded):
+        if cp:
+            # No pair is ASCII, so none needs escaping in JSON or the like.
+            assert cp >= 0x80
+            pairs[i // len(TRAILS) * 256 + TRAILS[i % len(TRAILS)]] = utf8_entry(cp)
+    return single, pairs
 
 
 def preference(lead):
@@ -53,9 +87,9 @@ def encode_pages(decoded):
     return pages
 
 
-def rows(values, per_line=16):
+def rows(values, per_line=16, digits=4):
     for i in range(0, len(values), per_line):
-        yield "    " + " ".join(f"{v:#06x}," for v in values[i:i + per_line])
+        yield "    " + " ".join(f"{v:#0{digits + 2}x}," for v in values[i:i + per_line])
 
 
 def main(argv):
@@ -78,6 +112,11 @@ def main(argv):
     out += ["};", "", f"extern const uint16_t kEncode[{len(order) + 1}][256] = {{"]
     for page in [[0] * 256] + [pages[p] for p in order]:
         out += ["    {"] + ["    " + r for r in rows(page)] + ["    },"]
+    single, pairs = utf8_tables(decoded)
+    out += ["};", "", f"extern const uint32_t kUtf8Byte[{len(single)}] = {{"]
+    out += rows(single, 8, 8)
+    out += ["};", "", f"extern const uint32_t kUtf8Pair[{len(pairs)}] = {{"]
+    out += rows(pairs, 8, 8)
     out += ["};", "", "}  // namespace cp932_tables", ""]
     with open(argv[1], "w", encoding="ascii") as f:
         f.write("\n".join(out))

@@ -1,18 +1,173 @@
 #include "output/formats.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "catalogue/catalogue_file.h"
+#include "text/chars.h"
 #include "text/cp932.h"
 
 namespace {
 
 const char* const kHex = "0123456789abcdef";
 
-void append_json_key(std::string& out, const std::string& key) {
-    out += key;
-    out += ':';
+// Text written in place into a string first sized for the most that can
+// come, then cut to what came, rather than appended a byte at a time.
+class Room {
+public:
+    // Writers here may write up to eight bytes past what they give.
+    Room(std::string& out, size_t most) : out_(out) {
+        const size_t from = out.size();
+        out.resize(from + most + 8);
+        at = &out[from];
+    }
+    ~Room() { out_.resize(static_cast<size_t>(at - out_.data())); }
+    Room(const Room&) = delete;
+    Room& operator=(const Room&) = delete;
+
+    void add(const char* s, size_t n) {
+        memcpy(at, s, n);
+        at += n;
+    }
+    void add(const std::string& s) { add(s.data(), s.size()); }
+    template <size_t N>
+    void add_literal(const char (&s)[N]) {
+        add(s, N - 1);
+    }
+
+    char* at;
+
+private:
+    std::string& out_;
+};
+
+// The most a JSON string of n bytes takes, quotation marks included: a
+// control character takes six (\u00XX).
+size_t json_room(size_t n) { return 6 * n + 2; }
+
+// The escape of an ASCII byte a JSON string may not hold as it is.
+char* put_json_escape(char* at, unsigned char c) {
+    *at++ = '\\';
+    switch (c) {
+        case '"':
+        case '\\':
+            *at++ = static_cast<char>(c);
+            return at;
+        case '\b':
+            *at++ = 'b';
+            return at;
+        case '\f':
+            *at++ = 'f';
+            return at;
+        case '\n':
+            *at++ = 'n';
+            return at;
+        case '\r':
+            *at++ = 'r';
+            return at;
+        case '\t':
+            *at++ = 't';
+            return at;
+        default:
+            break;
+    }
+    memcpy(at, "u00", 3);
+    at[3] = kHex[c >> 4];
+    at[4] = kHex[c & 0xF];
+    return at + 5;
+}
+
+bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+// A code point in a JSON string, at most six bytes.
+char* put_json_code_point(char* at, char32_t cp) {
+    if (cp < 0x80 && needs_escape(static_cast<unsigned char>(cp)))
+        return put_json_escape(at, static_cast<unsigned char>(cp));
+    return utf8::put(cp, at);
+}
+
+// Of a word's bytes, the top bit of each ASCII byte that needs escaping:
+// exact up to the first byte flagged here or by its own top bit; borrows
+// may flag some after it, which no caller looks at.
+uint64_t escapes_in(uint64_t w) {
+    using ascii::kEachByte;
+    const uint64_t quote = w ^ kEachByte * '"', reverse = w ^ kEachByte * '\\';
+    return ((w - kEachByte * 0x20) | (quote - kEachByte) | (reverse - kEachByte)) & ~w & ascii::kTopBits;
+}
+
+// The text [s, end) as a JSON string at `at` (room for json_room): runs of
+// printable ASCII copied a word at a time, escapes, and every other
+// character by other(at, s, end), which writes it and moves past it.
+template <typename Other>
+char* put_json_string(char* at, const char* s, const char* const end, Other other) {
+    *at++ = '"';
+    for (const char* const words_end = end - s >= 8 ? end - 7 : s; s < words_end;) {
+        const auto c = static_cast<unsigned char>(*s);
+        if (c >= 0x80) {
+            other(at, s, end);
+            continue;
+        }
+        memcpy(at, s, 8);
+        const uint64_t w = ascii::word(s);
+        const size_t plain = ascii::before_flagged((w & ascii::kTopBits) | escapes_in(w));
+        if (!plain) {
+            at = put_json_escape(at, c);
+            ++s;
+            continue;
+        }
+        s += plain;
+        at += plain;
+    }
+    while (s < end) {
+        const auto c = static_cast<unsigned char>(*s);
+        if (c >= 0x80) {
+            other(at, s, end);
+        } else {
+            if (needs_escape(c))
+                at = put_json_escape(at, c);
+            else
+                *at++ = *s;
+            ++s;
+        }
+    }
+    *at++ = '"';
+    return at;
+}
+
+// CP932 text as a JSON string, through the UTF-8 table.  A lead byte and a
+// trail byte that are no character are one U+FFFD.
+char* put_json_cp932(char* at, const char* s, size_t n) {
+    return put_json_string(at, s, s + n, [](char*& to, const char*& from, const char* end) {
+        using namespace cp932::to_utf8;
+        const auto c = static_cast<unsigned char>(*from);
+        const unsigned lead = row(c);
+        uint32_t entry = byte(c);
+        size_t len = 1;
+        if (lead < kRows && end - from > 1) {
+            const auto trail = static_cast<unsigned char>(from[1]);
+            const uint32_t two = pair(lead, trail);
+            if (two) entry = two;
+            if (two || cp932::is_trail(trail)) len = 2;
+        }
+        to = put(to, entry);
+        from += len;
+    });
+}
+
+// UTF-8 text as a JSON string, each byte that starts no character a U+FFFD.
+char* put_json_utf8(char* at, const char* s, size_t n) {
+    return put_json_string(at, s, s + n, [](char*& to, const char*& from, const char* end) {
+        size_t len;
+        to = put_json_code_point(to, utf8::decode(from, static_cast<size_t>(end - from), len));
+        from += len;
+    });
+}
+
+void append_json_key(Room& room, const std::string& key) {
+    room.add(key);
+    *room.at++ = ':';
 }
 
 // Writes the line and empties it for the next.
@@ -25,55 +180,13 @@ void write_line(Output& out, std::string& line) {
 }  // namespace
 
 void append_json_code_point(std::string& out, char32_t cp) {
-    switch (cp) {
-        case '"':
-            out += "\\\"";
-            return;
-        case '\\':
-            out += "\\\\";
-            return;
-        case '\b':
-            out += "\\b";
-            return;
-        case '\f':
-            out += "\\f";
-            return;
-        case '\n':
-            out += "\\n";
-            return;
-        case '\r':
-            out += "\\r";
-            return;
-        case '\t':
-            out += "\\t";
-            return;
-        default:
-            break;
-    }
-    if (cp < 0x20) {
-        out += "\\u00";
-        out += kHex[cp >> 4];
-        out += kHex[cp & 0xF];
-        return;
-    }
-    utf8::encode(cp, out);
+    char bytes[6];
+    out.append(bytes, static_cast<size_t>(put_json_code_point(bytes, cp) - bytes));
 }
 
 void append_json_string(std::string& out, const char* cp932, size_t n) {
-    const char* const end = cp932 + n;
-    out += '"';
-    for (const char* s = cp932; s < end;) {
-        // Printable ASCII, most of many values, goes as it is.
-        const unsigned char c = static_cast<unsigned char>(*s);
-        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
-            out += *s++;
-            continue;
-        }
-        size_t len;
-        append_json_code_point(out, cp932::decode(s, static_cast<size_t>(end - s), len));
-        s += len;
-    }
-    out += '"';
+    Room room(out, json_room(n));
+    room.at = put_json_cp932(room.at, cp932, n);
 }
 
 std::vector<std::string> json_keys(const data* labels) {
@@ -96,19 +209,27 @@ std::vector<std::string> json_keys(const data* labels) {
 
 void append_json_hit(std::string& out, const std::vector<std::string>& keys, const std::string& keyword, int number,
                      const data* rec) {
-    out += "{\"keyword\":";
-    append_json_string(out, keyword);
-    out += ",\"hit\":";
-    out += std::to_string(number);
+    size_t sizes[kColumns];
+    size_t most = json_room(keyword.size()) + 32;  // {"keyword":,"hit":N}
     for (int j = 0; j < kColumns; ++j) {
-        out += ',';
-        append_json_key(out, keys[j]);
-        if (const char* v = rec->str[j])
-            append_json_string(out, v, strlen(v));
-        else
-            out += "null";
+        const char* v = rec->str[j];
+        sizes[j] = v ? strlen(v) : 0;
+        most += keys[j].size() + 2 + (v ? json_room(sizes[j]) : 4);
     }
-    out += '}';
+    Room room(out, most);
+    room.add_literal("{\"keyword\":");
+    room.at = put_json_cp932(room.at, keyword.data(), keyword.size());
+    room.add_literal(",\"hit\":");
+    room.at = std::to_chars(room.at, room.at + 11, number).ptr;
+    for (int j = 0; j < kColumns; ++j) {
+        *room.at++ = ',';
+        append_json_key(room, keys[j]);
+        if (const char* v = rec->str[j])
+            room.at = put_json_cp932(room.at, v, sizes[j]);
+        else
+            room.add_literal("null");
+    }
+    *room.at++ = '}';
 }
 
 namespace {
@@ -120,23 +241,23 @@ int32_t row_of(const ExtendedList& list, const data* rec) {
 
 void append_json_companion(std::string& out, const ExtendedList& list, const data* rec) {
     const int32_t row = row_of(list, rec);
+    const char* values[kExtendedFields];
+    size_t sizes[kExtendedFields];
+    size_t most = 0;
     for (int f = 0; f < kExtendedFields; ++f) {
-        out += ',';
-        append_json_string(out, list.labels[f]);
-        out += ':';
-        const char* v = row < 0 ? nullptr : list.field(row, f);
-        if (!v) {
-            out += "null";
-            continue;
-        }
-        // The companion's values are UTF-8.
-        out += '"';
-        for (const char* const end = v + strlen(v); v < end;) {
-            size_t len;
-            append_json_code_point(out, utf8::decode(v, static_cast<size_t>(end - v), len));
-            v += len;
-        }
-        out += '"';
+        values[f] = row < 0 ? nullptr : list.field(row, f);
+        sizes[f] = values[f] ? strlen(values[f]) : 0;
+        most += 2 + json_room(list.labels[f].size()) + (values[f] ? json_room(sizes[f]) : 4);
+    }
+    Room room(out, most);
+    for (int f = 0; f < kExtendedFields; ++f) {
+        *room.at++ = ',';
+        room.at = put_json_cp932(room.at, list.labels[f].data(), list.labels[f].size());
+        *room.at++ = ':';
+        if (values[f])
+            room.at = put_json_utf8(room.at, values[f], sizes[f]);  // the companion's values are UTF-8
+        else
+            room.add_literal("null");
     }
 }
 

@@ -1,6 +1,9 @@
 // The byte classes every reader of the program's text agrees on.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 namespace cp932 {
 
 // A lead byte of a double-byte character, and a byte that may follow one.
@@ -17,5 +20,17 @@ namespace ascii {
 // belongs to a keyword.
 constexpr char kBlanks[] = " \t\n\v\f\r";
 inline bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Eight bytes tested at once: the bytes as one word, the first lowest.
+constexpr uint64_t kEachByte = 0x0101010101010101;
+constexpr uint64_t kTopBits = kEachByte * 0x80;
+inline uint64_t word(const char* s) {
+    const auto* u = reinterpret_cast<const unsigned char*>(s);
+    return uint64_t{u[0]} | uint64_t{u[1]} << 8 | uint64_t{u[2]} << 16 | uint64_t{u[3]} << 24 | uint64_t{u[4]} << 32 |
+           uint64_t{u[5]} << 40 | uint64_t{u[6]} << 48 | uint64_t{u[7]} << 56;
+}
+// How many of a word's bytes come before the first whose top bit `flags`
+// sets (flags holding no other bits); 8 for none.
+inline size_t before_flagged(uint64_t flags) { return flags ? static_cast<size_t>(__builtin_ctzll(flags)) >> 3 : 8; }
 
 }  // namespace ascii

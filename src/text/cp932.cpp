@@ -40,23 +40,29 @@ bool valid(const std::string& text) {
     return true;
 }
 
-void encode(char32_t cp, std::string& out) {
+char* put(char32_t cp, char* at) {
     if (cp == cp932::kNone) cp = 0xFFFD;
     if (cp < 0x80) {
-        out += static_cast<char>(cp);
+        *at++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | cp >> 6);
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *at++ = static_cast<char>(0xC0 | cp >> 6);
+        *at++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | cp >> 12);
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *at++ = static_cast<char>(0xE0 | cp >> 12);
+        *at++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        *at++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | cp >> 18);
-        out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *at++ = static_cast<char>(0xF0 | cp >> 18);
+        *at++ = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+        *at++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        *at++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
+    return at;
+}
+
+void encode(char32_t cp, std::string& out) {
+    char bytes[4];
+    out.append(bytes, static_cast<size_t>(put(cp, bytes) - bytes));
 }
 
 }  // namespace utf8

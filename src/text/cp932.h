@@ -12,6 +12,8 @@ namespace cp932_tables {
 extern const uint16_t kDecode[60 * 189];
 extern const uint8_t kEncodePage[256];
 extern const uint16_t kEncode[][256];
+extern const uint32_t kUtf8Byte[256];
+extern const uint32_t kUtf8Pair[60 * 256];  // a row for each lead byte
 }  // namespace cp932_tables
 
 namespace cp932 {
@@ -51,6 +53,40 @@ inline size_t encode(char32_t cp, char out[2]) {
     out[1] = static_cast<char>(code & 0xFF);
     return 2;
 }
+
+// Straight to UTF-8, for text written out in bulk: one table load a
+// character.  An entry holds the character's UTF-8 bytes, the first
+// lowest, and their count in the top byte.
+namespace to_utf8 {
+
+// The entry of a byte that starts no character: U+FFFD.
+constexpr uint32_t kMark = 0xBDBFEF | 3u << 24;
+
+inline size_t length(uint32_t entry) { return entry >> 24; }
+
+// The entry of a byte alone: ASCII, a half-width katakana, else kMark (a
+// lead byte among them).
+inline uint32_t byte(unsigned char c) { return cp932_tables::kUtf8Byte[c]; }
+
+// The row of a lead byte's pairs; kRows or more for any other byte.
+constexpr unsigned kRows = 60;
+inline unsigned row(unsigned char c) { return (c ^ 0x20u) - 0xA1u; }
+
+// The entry of a pair, from its lead byte's row: 0 where the pair is no
+// character, the trail byte being none included.  No pair is ASCII.
+inline uint32_t pair(unsigned row, unsigned char trail) { return cp932_tables::kUtf8Pair[row * 256 + trail]; }
+
+// Writes an entry's bytes at `at`, and one byte more, which what comes
+// next overwrites; returns the end of the character.
+inline char* put(char* at, uint32_t entry) {
+    at[0] = static_cast<char>(entry);
+    at[1] = static_cast<char>(entry >> 8);
+    at[2] = static_cast<char>(entry >> 16);
+    at[3] = static_cast<char>(entry >> 24);
+    return at + length(entry);
+}
+
+}  // namespace to_utf8
 
 }  // namespace cp932
 
@@ -96,5 +132,7 @@ bool valid(const std::string& text);
 
 // Appends the UTF-8 form of a code point (U+FFFD for kNone).
 void encode(char32_t cp, std::string& out);
+// Writes it at `at` (up to four bytes); the end.
+char* put(char32_t cp, char* at);
 
 }  // namespace utf8

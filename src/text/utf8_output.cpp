@@ -1,84 +1,92 @@
 #include "text/utf8_output.h"
 
+#include <cstring>
+
 #include "text/chars.h"
 #include "text/cp932.h"
 
-namespace {
-
-constexpr char kMark[] = "\xEF\xBF\xBD";  // U+FFFD
-
-// Appends the UTF-8 form of cp (below U+10000) at `at`; returns the end.
-char* put(char32_t cp, char* at) {
-    if (cp < 0x80) {
-        *at++ = static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        *at++ = static_cast<char>(0xC0 | cp >> 6);
-        *at++ = static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        *at++ = static_cast<char>(0xE0 | cp >> 12);
-        *at++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        *at++ = static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return at;
-}
-
-}  // namespace
-
 size_t Utf8Output::convert(const char* in, size_t n, std::string& out) {
+    using namespace cp932::to_utf8;
+    // Written in place: no byte gives more than three (a half-width
+    // katakana, a mark), nor does the held lead byte's pair; and room for
+    // the bytes a word or an entry writes past its end.
+    const size_t from = out.size();
+    out.resize(from + 3 * (n + 1) + 8);
+    char* at = &out[from];
+    const char* s = in;
+    const char* const end = in + n;
     size_t marks = 0;
-    if (holding_ && n) {
-        const char pair[2] = {held_, in[0]};
+    if (holding_ && s < end) {
         holding_ = false;
-        size_t len;
-        const char32_t cp = cp932::decode(pair, 2, len);
-        char utf8[4];
-        if (cp == cp932::kNone) {
-            out += kMark;
-            ++marks;
+        const uint32_t entry = pair(row(static_cast<unsigned char>(held_)), static_cast<unsigned char>(*s));
+        if (entry) {
+            at = put(at, entry);
+            ++s;
         } else {
-            out.append(utf8, static_cast<size_t>(put(cp, utf8) - utf8));
-            ++in;
-            --n;
+            at = put(at, kMark);
+            ++marks;
         }
     }
-    // Through a buffer on the stack, a character never more than three bytes.
-    char chunk[4096];
-    char* at = chunk;
-    for (size_t i = 0; i < n;) {
-        if (at > chunk + sizeof chunk - 3) {
-            out.append(chunk, static_cast<size_t>(at - chunk));
-            at = chunk;
+    // The entry of the pair at s, its trail byte there: 0 where it is none.
+    const auto pair_at = [&s] {
+        const unsigned lead = row(static_cast<unsigned char>(*s));
+        return lead < kRows ? pair(lead, static_cast<unsigned char>(s[1])) : 0;
+    };
+    // A character that is not ASCII.
+    const auto other = [&] {
+        const auto c = static_cast<unsigned char>(*s);
+        if (row(c) < kRows) {
+            if (s + 1 == end) {  // its trail byte comes with the next piece
+                held_ = *s++;
+                holding_ = true;
+                return;
+            }
+            if (const uint32_t two = pair_at()) {
+                at = put(at, two);
+                s += 2;
+                return;
+            }
         }
-        const auto c = static_cast<unsigned char>(in[i]);
-        if (c < 0x80) {
-            *at++ = static_cast<char>(c);
-            ++i;
+        // A byte alone: a lead byte whose pair is none is a mark, and the
+        // next byte is read afresh.
+        const uint32_t one = byte(c);
+        at = put(at, one);
+        marks += one == kMark;
+        ++s;
+    };
+    // While eight bytes are left: ASCII a word at a time, and up to four
+    // pairs in a row straight from the table (the eight bytes hold them).
+    for (const char* const words_end = n >= 8 ? end - 7 : in; s < words_end;) {
+        if (static_cast<unsigned char>(*s) >= 0x80) {
+            int pairs = 0;
+            for (; pairs < 4; ++pairs) {
+                const uint32_t two = pair_at();
+                if (!two) break;
+                at = put(at, two);
+                s += 2;
+            }
+            if (!pairs) other();
             continue;
         }
-        if (i + 1 == n && cp932::is_lead(c)) {  // its trail byte comes with the next piece
-            held_ = static_cast<char>(c);
-            holding_ = true;
-            break;
-        }
-        size_t len;
-        const char32_t cp = cp932::decode(in + i, n - i, len);
-        if (cp == cp932::kNone) {
-            at = put(0xFFFD, at);
-            ++marks;
-            ++i;
-        } else {
-            at = put(cp, at);
-            i += len;
-        }
+        memcpy(at, s, 8);
+        const size_t ascii = ascii::before_flagged(ascii::word(s) & ascii::kTopBits);
+        s += ascii;
+        at += ascii;
     }
-    out.append(chunk, static_cast<size_t>(at - chunk));
+    while (s < end) {
+        if (static_cast<unsigned char>(*s) >= 0x80)
+            other();
+        else
+            *at++ = *s++;
+    }
+    out.resize(static_cast<size_t>(at - out.data()));
     return marks;
 }
 
 size_t Utf8Output::finish(std::string& out) {
     if (!holding_) return 0;
     holding_ = false;
-    out += kMark;
+    utf8::encode(cp932::kNone, out);
     return 1;
 }
 
