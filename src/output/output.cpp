@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/utf8_output.h"
+
 Output::Output(FILE* f, platform::Colour colour, bool immediate, std::unique_ptr<platform::TextConverter> converter,
                std::unique_ptr<platform::TextSink> sink)
     : file_(sink ? nullptr : f),
@@ -83,6 +85,19 @@ void Output::number(long n) {
 Output* Output::direct() {
     if (diverted_) return diverted_->direct();
     return immediate_ || show_controls_ || colour_ != platform::Colour::none ? nullptr : this;
+}
+
+char* Output::utf8_room(size_t n) {
+    const auto* utf8 = dynamic_cast<const Utf8Output*>(converter_.get());
+    if (!utf8 || n > block_) return nullptr;
+    if (used_) {
+        converter_->convert(buf_.get(), used_, converted_);
+        used_ = 0;
+    }
+    if (utf8->holding()) return nullptr;
+    utf8_from_ = converted_.size();
+    converted_.resize(utf8_from_ + n);
+    return &converted_[utf8_from_];
 }
 
 void Output::colour(uint16_t attr, platform::ConsoleHandle handle) {

@@ -65,6 +65,15 @@ public:
         used_ += n;
         if (used_ >= block_) hand_on(false);
     }
+    // The same for a layout that writes its text in UTF-8 already, where
+    // the output converts to UTF-8 with the program's own table: room for n
+    // bytes once all before them is converted, or null (an output that
+    // converts otherwise or not at all, or a character cut before them).
+    char* utf8_room(size_t n);
+    void took_utf8(size_t n) {
+        converted_.resize(utf8_from_ + n);
+        if (converted_.size() >= block_) hand_on(false);
+    }
     std::string_view line_end() const { return line_end_; }
     // Whether text from outside written here in the screen's layout shows
     // its control characters rather than obeying them: so on a terminal,
@@ -127,6 +136,7 @@ private:
     uint64_t written_ = 0;  // bytes handed on
     std::unique_ptr<platform::TextConverter> converter_;
     std::string converted_;  // converted text not yet handed on
+    size_t utf8_from_ = 0;   // where the text of utf8_room starts in it
     std::unique_ptr<platform::TextSink> sink_;
 };
 

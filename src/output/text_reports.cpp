@@ -7,6 +7,7 @@
 
 #include "text/chars.h"
 #include "text/messages.h"
+#include "text/utf8_output.h"
 
 namespace {
 
@@ -133,6 +134,42 @@ inline char* put(char* at, const char* s, size_t n) {
     return at + n;
 }
 
+// The hit's number, "(N)", at `at`; returns its end.
+char* put_number(char* at, int number) {
+    *at++ = '(';
+    at = put_decimal(at, number);
+    *at++ = ')';
+    return at;
+}
+
+// write_direct where the output converts to UTF-8 with the program's own
+// table: the joints converted once, the values on the way into the
+// output's converted text.  False, with nothing written, where a value
+// ends cut in a character, whose rest the stream would take from what
+// follows.
+bool write_utf8(Output& direct, HitLayout& layout, int number, const data* labels, const HitValues& hit) {
+    const std::string* joints = layout.utf8_joints(labels, direct.line_end());
+    size_t total = sizeof "(-2147483648)" + joints[kColumns].size() + 8;
+    for (int j = 0; j < kColumns; ++j) total += joints[j].size() + 3 * hit.size[j];
+    char* const start = direct.utf8_room(total);
+    if (!start) return false;
+    char* at = put_number(start, number);
+    size_t marks = 0;
+    for (int j = 0; j < kColumns; ++j) {
+        at = put(at, joints[j].data(), joints[j].size());
+        const char* value = hit.value[j];
+        const char* const end = value + hit.size[j];
+        at = cp932_to_utf8(value, end, at, marks);
+        if (value != end) {
+            direct.took_utf8(0);
+            return false;
+        }
+    }
+    at = put(at, joints[kColumns].data(), joints[kColumns].size());
+    direct.took_utf8(static_cast<size_t>(at - start));
+    return true;
+}
+
 // The whole hit in one piece, straight into the output's buffer: its
 // number, then each value after its joint, then the last joint.  False,
 // with nothing written, where the output does not take bytes as they are
@@ -140,16 +177,14 @@ inline char* put(char* at, const char* s, size_t n) {
 bool write_direct(Output& out, HitLayout& layout, int number, const data* labels, HitValues& hit, const data* rec) {
     Output* direct = out.direct();
     if (!direct) return false;
-    const std::string* joints = layout.joints(labels, direct->line_end());
     hit.of(rec);
+    if (write_utf8(*direct, layout, number, labels, hit)) return true;
+    const std::string* joints = layout.joints(labels, direct->line_end());
     size_t total = sizeof "(-2147483648)" + joints[kColumns].size();
     for (int j = 0; j < kColumns; ++j) total += joints[j].size() + hit.size[j];
     char* const start = direct->room(total);
     if (!start) return false;
-    char* at = start;
-    *at++ = '(';
-    at = put_decimal(at, number);
-    *at++ = ')';
+    char* at = put_number(start, number);
     for (int j = 0; j < kColumns; ++j) {
         at = put(at, joints[j].data(), joints[j].size());
         at = put(at, hit.value[j], hit.size[j]);
@@ -214,6 +249,7 @@ const std::string* HitLayout::labels(const data* labels) {
     if (labels != from_) {
         from_ = labels;
         joints_for_ = {};
+        utf8_joints_for_ = {};
         for (int j = 0; j < kColumns; ++j)
             text_[j] = std::string(msg::kOpen) + (labels->str[j] ? labels->str[j] : "(null)") + msg::kClose;
     }
@@ -240,6 +276,19 @@ const std::string* HitLayout::joints(const data* labels, std::string_view line_e
         }
     }
     return joints_;
+}
+
+const std::string* HitLayout::utf8_joints(const data* labels, std::string_view line_end) {
+    const std::string* joints = this->joints(labels, line_end);
+    if (utf8_joints_for_.data() != line_end.data() || utf8_joints_for_.size() != line_end.size()) {
+        utf8_joints_for_ = line_end;
+        // Each whole: a joint begins after a whole character and ends in one.
+        for (int j = 0; j <= kColumns; ++j) {
+            Utf8Output converter;
+            platform::convert_whole(converter, joints[j], utf8_joints_[j]);
+        }
+    }
+    return utf8_joints_;
 }
 
 void ScreenReport::hit(int number, const data* labels, const data* rec) {

@@ -25,6 +25,8 @@ public:
     // a line's start, gaps and labels), then what ends the hit, for an
     // output whose line end is `line_end`: kColumns + 1 of them.
     const std::string* joints(const data* labels, std::string_view line_end);
+    // The same in UTF-8.
+    const std::string* utf8_joints(const data* labels, std::string_view line_end);
 
 private:
     Kind kind_;
@@ -32,6 +34,8 @@ private:
     std::string text_[kColumns];
     std::string_view joints_for_;  // the line end joints_ were made for, empty until made
     std::string joints_[kColumns + 1];
+    std::string_view utf8_joints_for_;
+    std::string utf8_joints_[kColumns + 1];
 };
 
 // A hit's values as the layouts write them ("(null)" for a missing one),

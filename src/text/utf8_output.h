@@ -11,10 +11,18 @@
 
 #include "platform/platform.h"
 
+// Converts [s, end) into UTF-8 at `at`, which has room for three bytes a
+// byte and eight more; returns the end of what it wrote, and adds the
+// marks it wrote to `marks`.  A lead byte that ends the text is left
+// unread: `s` then points at it, else at `end`.
+char* cp932_to_utf8(const char*& s, const char* end, char* at, size_t& marks);
+
 class Utf8Output : public platform::TextConverter {
 public:
     size_t convert(const char* in, size_t n, std::string& out) override;
     size_t finish(std::string& out) override;
+    // Whether a lead byte waits for the next piece.
+    bool holding() const { return holding_; }
 
 private:
     char held_ = 0;  // a lead byte that ended the last piece
