@@ -15,6 +15,7 @@
 #include "output/output.h"
 #include "output/text_reports.h"
 #include "text/cp932.h"
+#include "text/utf8_output.h"
 
 namespace {
 
@@ -359,5 +360,47 @@ TEST(ScreenLayout, ShowsControlCharactersOnATerminalOnly) {
                               "b"),
                   std::string::npos);
         EXPECT_NE(bytes->find("\x80x\x1b[2J"), std::string::npos);
+    }
+}
+
+// ---- Hits written in UTF-8 straight from their values.
+
+// A hit the screen writes in UTF-8 is what converting its CP932 layout
+// would give: the same bytes whatever its values hold (half-width kana,
+// pairs that are none, a lead byte alone in the middle or cut at a value's
+// end, whose pair the stream takes from what follows), the labels too, and
+// whatever came before it.
+TEST(ScreenLayout, InUtf8AsTheLayoutConverted) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> values;
+        std::string before;  // written through the output first
+    };
+    const std::vector<Case> cases = {
+        {"plain", {"001257", "\x83\x41\x81\x5B\x83\x94\x83\x42\x83\x93\x83\x4F", "056078"}, ""},
+        {"half-width kana and marks", {"\xB1\xB2\xB3", "\x88\x40x", "\xFD\xFE\xFF\x80"}, ""},
+        {"a lead byte cut at a value's end", {"ab\x81", "\x88", "\x82"}, ""},
+        {"a lead byte cut before the hit", {"x", "y"}, "before\x88"},
+        {"long values", {std::string(300, 'a') + "\x88\x9F", std::string(100, '\x82') + "\xA0"}, ""},
+    };
+    Record labels({"\x90l\x95\xA8ID", "\x81\x79", "\x88", "c\x81", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Record rec(c.values);
+        std::string direct, cp932;
+        {
+            Output utf8(&direct, platform::Colour::none, outgoing_converter(platform::Encoding::utf8));
+            Output plain(&cp932);
+            for (Output* out : {&utf8, &plain}) {
+                out->write(c.before);
+                CConsole cnsl(*out, nullptr);
+                ScreenReport screen(cnsl, *out);
+                for (int i = 1; i <= 3; ++i) screen.hit(i, &labels.rec, &rec.rec);
+            }
+        }
+        Utf8Output converter;
+        std::string expected;
+        platform::convert_whole(converter, cp932, expected);
+        EXPECT_TRUE(direct == expected) << direct << "\n" << expected;
     }
 }
