@@ -14,6 +14,7 @@ Output::Output(FILE* f, platform::Colour colour, bool immediate, std::unique_ptr
       block_(kBlock),
       buf_(new char[2 * block_]),
       converter_(std::move(converter)),
+      utf8_(dynamic_cast<const Utf8Output*>(converter_.get())),
       sink_(std::move(sink)) {
     // A block goes to the file in one write, not copied once more into the
     // stream's own small buffer and cut at its edges.
@@ -27,7 +28,8 @@ Output::Output(std::string* mem, platform::Colour colour, std::unique_ptr<platfo
       immediate_(false),
       block_(kMemoryBlock),
       buf_(new char[2 * block_]),
-      converter_(std::move(converter)) {}
+      converter_(std::move(converter)),
+      utf8_(dynamic_cast<const Utf8Output*>(converter_.get())) {}
 
 Output::~Output() {
     end_text();
@@ -88,16 +90,22 @@ Output* Output::direct() {
 }
 
 char* Output::utf8_room(size_t n) {
-    const auto* utf8 = dynamic_cast<const Utf8Output*>(converter_.get());
-    if (!utf8 || n > block_) return nullptr;
+    if (!utf8_ || n > block_) return nullptr;
     if (used_) {
-        converter_->convert(buf_.get(), used_, converted_);
+        convert(used_);
         used_ = 0;
     }
-    if (utf8->holding()) return nullptr;
-    utf8_from_ = converted_.size();
-    converted_.resize(utf8_from_ + n);
-    return &converted_[utf8_from_];
+    if (utf8_->holding()) return nullptr;
+    if (converted_.size() < converted_used_ + n)
+        converted_.resize(std::max(converted_used_ + n, 2 * converted_.size()));
+    return &converted_[converted_used_];
+}
+
+void Output::convert(size_t n) {
+    if (!n) return;
+    converted_.resize(converted_used_);
+    converter_->convert(buf_.get(), n, converted_);
+    converted_used_ = converted_.size();
 }
 
 void Output::colour(uint16_t attr, platform::ConsoleHandle handle) {
@@ -117,7 +125,7 @@ void Output::colour(uint16_t attr, platform::ConsoleHandle handle) {
 }
 
 void Output::hand_on(bool whole) {
-    if (!used_ && converted_.empty()) return;
+    if (!used_ && !converted_used_) return;
     // A file takes whole pages at offsets of whole pages with the least
     // work from the system (it has whole pages to fill, not parts to
     // merge), and a block is many pages: so, but for a flush, what goes
@@ -129,9 +137,9 @@ void Output::hand_on(bool whole) {
     const char* text = buf_.get();
     size_t size = n;
     if (converter_) {
-        converter_->convert(buf_.get(), n, converted_);
+        convert(n);
         text = converted_.data();
-        size = converted_.size();
+        size = converted_used_;
         if (in_blocks) size -= (written_ + size) % block_;
     }
     if (mem_) {
@@ -142,7 +150,10 @@ void Output::hand_on(bool whole) {
         if (fwrite(text, 1, size, file_) != size) error_ = platform::write_error();
     }
     written_ += size;
-    if (converter_) converted_.erase(0, size);
+    if (converter_) {
+        converted_used_ -= size;
+        memmove(&converted_[0], converted_.data() + size, converted_used_);
+    }
     used_ -= n;
     memmove(buf_.get(), buf_.get() + n, used_);
 }
@@ -159,6 +170,7 @@ void Output::end_text() {
     std::string last;
     converter_->finish(last);
     converter_.reset();  // what finish gave is the last text, written as it is
+    utf8_ = nullptr;
     raw(last.data(), last.size());
 }
 

@@ -14,6 +14,8 @@
 
 #include "platform/platform.h"
 
+class Utf8Output;
+
 class Output {
 public:
     // Writes to f, which the caller opened in binary mode.  An immediate
@@ -70,9 +72,10 @@ public:
     // bytes once all before them is converted, or null (an output that
     // converts otherwise or not at all, or a character cut before them).
     char* utf8_room(size_t n);
+    bool converts_to_utf8() const { return utf8_; }
     void took_utf8(size_t n) {
-        converted_.resize(utf8_from_ + n);
-        if (converted_.size() >= block_) hand_on(false);
+        converted_used_ += n;
+        if (converted_used_ >= block_) hand_on(false);
     }
     std::string_view line_end() const { return line_end_; }
     // Whether text from outside written here in the screen's layout shows
@@ -135,8 +138,12 @@ private:
     size_t used_ = 0;
     uint64_t written_ = 0;  // bytes handed on
     std::unique_ptr<platform::TextConverter> converter_;
-    std::string converted_;  // converted text not yet handed on
-    size_t utf8_from_ = 0;   // where the text of utf8_room starts in it
+    const Utf8Output* utf8_;  // the converter, where it is the program's own to UTF-8
+    // Converted text not yet handed on: the first converted_used_ bytes.
+    // The string only grows, so that room made in it is not cleared again.
+    std::string converted_;
+    size_t converted_used_ = 0;
+    void convert(size_t n);  // the buffer's first n bytes into converted_
     std::unique_ptr<platform::TextSink> sink_;
 };
 

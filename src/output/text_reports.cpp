@@ -148,6 +148,7 @@ char* put_number(char* at, int number) {
 // ends cut in a character, whose rest the stream would take from what
 // follows.
 bool write_utf8(Output& direct, HitLayout& layout, int number, const data* labels, const HitValues& hit) {
+    if (!direct.converts_to_utf8()) return false;
     const std::string* joints = layout.utf8_joints(labels, direct.line_end());
     size_t total = sizeof "(-2147483648)" + joints[kColumns].size() + 8;
     for (int j = 0; j < kColumns; ++j) total += joints[j].size() + 3 * hit.size[j];
