@@ -64,7 +64,17 @@ bool names_person(const char* names, const char* person) {
 std::string card_url(const std::string& base, const char* person_id, const char* work_id) {
     const char* number = work_id;
     while (number[0] == '0' && number[1]) ++number;
-    return base + "cards/" + person_id + "/card" + number + ".html";
+    const size_t person_size = strlen(person_id);
+    const size_t number_size = strlen(number);
+    std::string url;
+    url.reserve(base.size() + person_size + number_size + sizeof "cards//card.html" - 1);
+    url += base;
+    url.append("cards/", 6);
+    url.append(person_id, person_size);
+    url.append("/card", 5);
+    url.append(number, number_size);
+    url.append(".html", 5);
+    return url;
 }
 
 namespace {
@@ -94,18 +104,50 @@ const data* find_card_row(const RecordTable& table, const std::string& id) {
     return chosen;
 }
 
+namespace {
+
+// Any bytes hash; distinct digit strings of one length never collide.
+uint64_t id_hash(const char* id) {
+    uint64_t hash = 0;
+    for (; *id; ++id) hash = hash * 10 + static_cast<unsigned char>(*id) - '0';
+    return hash;
+}
+
+}  // namespace
+
 CardIndex::CardIndex(const RecordTable& table, std::string base) : base_(std::move(base)) {
+    size_t size = 16;
+    shift_ = 60;
+    while (size < 2 * static_cast<size_t>(table.n_num)) {
+        size *= 2;
+        --shift_;
+    }
+    slots_.assign(size, Slot{0, nullptr});
     for (int32_t r = 1; r < table.n_num; ++r) {
         const data* rec = table.data0[r];
         if (!has_card(rec)) continue;
-        auto [at, added] = rows_.emplace(rec->str[kWorkIdColumn], rec);
-        if (!added && better_card_row(at->second, rec)) at->second = rec;
+        const char* id = rec->str[kWorkIdColumn];
+        const uint64_t hash = id_hash(id);
+        Slot& at = slots_[slot(id, hash)];
+        if (!at.row)
+            at = Slot{hash, rec};
+        else if (better_card_row(at.row, rec))
+            at.row = rec;
+    }
+}
+
+size_t CardIndex::slot(const char* id, uint64_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    // Fibonacci hashing: IDs in a run of numbers spread over the table.
+    for (size_t i = (hash * 0x9E3779B97F4A7C15u) >> shift_;; i = (i + 1) & mask) {
+        const Slot& at = slots_[i];
+        if (!at.row || (at.hash == hash && strcmp(at.row->str[kWorkIdColumn], id) == 0)) return i;
     }
 }
 
 std::string CardIndex::url(const data* rec) const {
     const char* id = rec->str[kWorkIdColumn];
-    const auto at = id ? rows_.find(id) : rows_.end();
-    if (at == rows_.end()) return "";
-    return card_url(base_, at->second->str[kPersonIdColumn], at->second->str[kWorkIdColumn]);
+    const data* row = id && *id ? slots_[slot(id, id_hash(id))].row : nullptr;
+    if (!row) return "";
+    return card_url(base_, row->str[kPersonIdColumn], id);
 }
