@@ -66,14 +66,16 @@ std::string card_url(const std::string& base, const char* person_id, const char*
     while (number[0] == '0' && number[1]) ++number;
     const size_t person_size = strlen(person_id);
     const size_t number_size = strlen(number);
-    std::string url;
-    url.reserve(base.size() + person_size + number_size + sizeof "cards//card.html" - 1);
-    url += base;
-    url.append("cards/", 6);
-    url.append(person_id, person_size);
-    url.append("/card", 5);
-    url.append(number, number_size);
-    url.append(".html", 5);
+    // Sized once and filled in place: made for every hit.
+    std::string url(base.size() + person_size + number_size + sizeof "cards//card.html" - 1, '\0');
+    char* at = &url[0];
+    const auto put = [&at](const char* s, size_t n) { at = static_cast<char*>(memcpy(at, s, n)) + n; };
+    put(base.data(), base.size());
+    put("cards/", 6);
+    put(person_id, person_size);
+    put("/card", 5);
+    put(number, number_size);
+    put(".html", 5);
     return url;
 }
 
