@@ -94,6 +94,13 @@ bool has_card(const data* rec) {
     return id && *id && rec->str[kPersonIdColumn];
 }
 
+// Any bytes hash; digit strings of one length, up to 19 digits, never share one.
+uint64_t id_hash(const char* id) {
+    uint64_t hash = 0;
+    for (; *id; ++id) hash = hash * 10 + static_cast<unsigned char>(*id) - '0';
+    return hash;
+}
+
 }  // namespace
 
 const data* find_card_row(const RecordTable& table, const std::string& id) {
@@ -105,17 +112,6 @@ const data* find_card_row(const RecordTable& table, const std::string& id) {
     }
     return chosen;
 }
-
-namespace {
-
-// Any bytes hash; distinct digit strings of one length never collide.
-uint64_t id_hash(const char* id) {
-    uint64_t hash = 0;
-    for (; *id; ++id) hash = hash * 10 + static_cast<unsigned char>(*id) - '0';
-    return hash;
-}
-
-}  // namespace
 
 CardIndex::CardIndex(const RecordTable& table, std::string base) : base_(std::move(base)) {
     size_t size = 16;
