@@ -99,6 +99,42 @@ TEST(Cards, TheCardIsInTheAuthorsFolder) {
     EXPECT_EQ(find_card_row(t.table, "作品ID"), nullptr);  // never the label line
 }
 
+// IDs as the catalogue might hold them by mistake: each is its own key,
+// as written, and keeps its card row.
+TEST(Cards, OddWorkIdsAreKeptApart) {
+    const std::string long_id = "123456789012345678901234567890";
+    Table t({"人物ID,著者名,作品ID", "000001,甲,530,題", "000002,乙,000530,題", "000003,丙,53a,題", "000004,丁,\"\",題",
+             "000005,戊", "000006,己,0000,題", "000007,庚," + long_id + ",題", "000008,辛,00" + long_id + ",題",
+             "\"\",壬,000009,題", "000010,翻訳者,000011,題,新字新仮名,翻訳者", "000012,訳者,000011,題,新字新仮名,訳者",
+             "000013,著者,000011,題,新字新仮名,訳者", "000014,著者二,000011,題,新字新仮名,訳者",
+             "000015,訳者,000016,題,新字新仮名,訳者", "000017,著者,000016,題,新字新仮名,訳者", "000018,著者,000019,題",
+             "000020,著者二,000019,題"});
+    const CardIndex cards(t.table, "b/");
+    const std::string expected[] = {"",
+                                    "b/cards/000001/card530.html",
+                                    "b/cards/000002/card530.html",
+                                    "b/cards/000003/card53a.html",
+                                    "",
+                                    "",
+                                    "b/cards/000006/card0.html",
+                                    "b/cards/000007/card" + long_id + ".html",
+                                    "b/cards/000008/card" + long_id + ".html",
+                                    "b/cards//card9.html",
+                                    "b/cards/000013/card11.html",
+                                    "b/cards/000013/card11.html",
+                                    "b/cards/000013/card11.html",
+                                    "b/cards/000013/card11.html",
+                                    "b/cards/000017/card16.html",
+                                    "b/cards/000017/card16.html",
+                                    "b/cards/000018/card19.html",
+                                    "b/cards/000018/card19.html"};
+    ASSERT_EQ(t.table.n_num, 18);
+    for (int32_t r = 0; r < t.table.n_num; ++r) EXPECT_EQ(cards.url(t.table.data0[r]), sjis(expected[r])) << r;
+    EXPECT_EQ(cards.url(t.table.data0[t.table.n_num]), "");  // the empty slot after the last
+    EXPECT_EQ(find_card_row(t.table, "000011"), t.table.data0[12]);
+    EXPECT_EQ(find_card_row(t.table, "530"), t.table.data0[1]);
+}
+
 TEST(Gaiji, NotesNameACellOrACodePoint) {
     struct Case {
         const char* note;

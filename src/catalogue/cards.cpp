@@ -64,7 +64,19 @@ bool names_person(const char* names, const char* person) {
 std::string card_url(const std::string& base, const char* person_id, const char* work_id) {
     const char* number = work_id;
     while (number[0] == '0' && number[1]) ++number;
-    return base + "cards/" + person_id + "/card" + number + ".html";
+    const size_t person_size = strlen(person_id);
+    const size_t number_size = strlen(number);
+    // Sized once and filled in place: made for every hit.
+    std::string url(base.size() + person_size + number_size + sizeof "cards//card.html" - 1, '\0');
+    char* at = &url[0];
+    const auto put = [&at](const char* s, size_t n) { at = static_cast<char*>(memcpy(at, s, n)) + n; };
+    put(base.data(), base.size());
+    put("cards/", 6);
+    put(person_id, person_size);
+    put("/card", 5);
+    put(number, number_size);
+    put(".html", 5);
+    return url;
 }
 
 namespace {
@@ -82,6 +94,13 @@ bool has_card(const data* rec) {
     return id && *id && rec->str[kPersonIdColumn];
 }
 
+// Any bytes hash; digit strings of one length, up to 19 digits, never share one.
+uint64_t id_hash(const char* id) {
+    uint64_t hash = 0;
+    for (; *id; ++id) hash = hash * 10 + static_cast<unsigned char>(*id) - '0';
+    return hash;
+}
+
 }  // namespace
 
 const data* find_card_row(const RecordTable& table, const std::string& id) {
@@ -95,17 +114,38 @@ const data* find_card_row(const RecordTable& table, const std::string& id) {
 }
 
 CardIndex::CardIndex(const RecordTable& table, std::string base) : base_(std::move(base)) {
+    size_t size = 16;
+    shift_ = 60;
+    while (size < 2 * static_cast<size_t>(table.n_num)) {
+        size *= 2;
+        --shift_;
+    }
+    slots_.assign(size, Slot{0, nullptr});
     for (int32_t r = 1; r < table.n_num; ++r) {
         const data* rec = table.data0[r];
         if (!has_card(rec)) continue;
-        auto [at, added] = rows_.emplace(rec->str[kWorkIdColumn], rec);
-        if (!added && better_card_row(at->second, rec)) at->second = rec;
+        const char* id = rec->str[kWorkIdColumn];
+        const uint64_t hash = id_hash(id);
+        Slot& at = slots_[slot(id, hash)];
+        if (!at.row)
+            at = Slot{hash, rec};
+        else if (better_card_row(at.row, rec))
+            at.row = rec;
+    }
+}
+
+size_t CardIndex::slot(const char* id, uint64_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    // Fibonacci hashing: IDs in a run of numbers spread over the table.
+    for (size_t i = (hash * 0x9E3779B97F4A7C15u) >> shift_;; i = (i + 1) & mask) {
+        const Slot& at = slots_[i];
+        if (!at.row || (at.hash == hash && strcmp(at.row->str[kWorkIdColumn], id) == 0)) return i;
     }
 }
 
 std::string CardIndex::url(const data* rec) const {
     const char* id = rec->str[kWorkIdColumn];
-    const auto at = id ? rows_.find(id) : rows_.end();
-    if (at == rows_.end()) return "";
-    return card_url(base_, at->second->str[kPersonIdColumn], at->second->str[kWorkIdColumn]);
+    const data* row = id && *id ? slots_[slot(id, id_hash(id))].row : nullptr;
+    if (!row) return "";
+    return card_url(base_, row->str[kPersonIdColumn], id);
 }

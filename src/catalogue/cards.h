@@ -4,9 +4,10 @@
 // holds the card.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "catalogue/records.h"
 
@@ -44,6 +45,18 @@ public:
     std::string url(const data* rec) const;
 
 private:
-    std::unordered_map<std::string_view, const data*> rows_;
+    // Made on every run that shows cards, so made in one pass without a
+    // node per work: open addressing, linear probing, at most half the
+    // slots taken.  The hash of a digit string is its number, so only IDs
+    // that differ in leading zeros (or odd ones) share a hash.
+    struct Slot {
+        uint64_t hash;
+        const data* row;  // null: an empty slot
+    };
+    // The slot of the work with that ID, or of the empty one where it would go.
+    size_t slot(const char* id, uint64_t hash) const;
+
+    std::vector<Slot> slots_;
+    int shift_;  // the hash's top bits, after mixing, pick the first slot tried
     std::string base_;
 };
