@@ -49,49 +49,77 @@ std::string cp932_of(const char* utf8) {
 
 bool starts_with(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
-// Splits the CSV line at s[i] in place: each field's start goes to
-// `starts`, the field NUL-terminated where its separator stood (a quoted
-// one unquoted, its doubled quotes made single).  The text, s[0, n), ends
-// in a line feed.  Returns where the next line starts.
-size_t split_line(char* s, size_t n, size_t i, std::vector<uint32_t>& starts) {
-    starts.clear();
-    for (;;) {
-        size_t w;
-        const size_t start = i < n && s[i] == '"' ? i + 1 : i;
-        if (start != i) {
-            // Quoted: may hold commas, line feeds and doubled quotes, the
-            // last moved over to make them single.
-            i = w = start;
-            for (;;) {
-                // Values are short: a plain loop rather than memchr's call.
-                size_t at = i;
-                while (at < n && s[at] != '"') ++at;
-                const bool closed = at < n;
-                if (!closed) at = n - 1;
-                if (w != i) memmove(s + w, s + i, at - i);
-                w += at - i;
-                i = at;
-                if (!closed) break;
-                if (s[i + 1] == '"') {
-                    s[w++] = '"';
-                    i += 2;
-                    continue;
-                }
-                ++i;
+// Splits the CSV field at s[i] in place: its start goes to `start`, the
+// field NUL-terminated where its separator stood (a quoted one unquoted,
+// its doubled quotes made single).  The text, s[0, n), ends in a line
+// feed.  Returns where the next field starts; `last` says whether the
+// field ended its line.
+size_t split_field(char* s, size_t n, size_t i, uint32_t& start, bool& last) {
+    size_t w;
+    start = static_cast<uint32_t>(i < n && s[i] == '"' ? i + 1 : i);
+    if (start != i) {
+        // Quoted: may hold commas, line feeds and doubled quotes, the
+        // last moved over to make them single.
+        i = w = start;
+        for (;;) {
+            // Values are short: a plain loop rather than memchr's call.
+            size_t at = i;
+            while (at < n && s[at] != '"') ++at;
+            const bool closed = at < n;
+            if (!closed) at = n - 1;
+            if (w != i) memmove(s + w, s + i, at - i);
+            w += at - i;
+            i = at;
+            if (!closed) break;
+            if (s[i + 1] == '"') {
+                s[w++] = '"';
+                i += 2;
+                continue;
+            }
+            ++i;
+            break;
+        }
+        while (s[i] != ',' && s[i] != '\n') ++i;  // what follows the closing quote is dropped
+    } else {
+        while (s[i] != ',' && s[i] != '\n') ++i;
+        w = i;
+        if (s[i] == '\n' && w > start && s[w - 1] == '\r') --w;
+    }
+    last = s[i] == '\n';
+    s[w] = '\0';
+    return i + 1;
+}
+
+// Passes over the field at s[i] as split_field would split it, leaving it
+// as it is: most of a row's fields are never used.
+size_t skip_field(const char* s, size_t n, size_t i, bool& last) {
+    if (s[i] == '"') {
+        for (++i;;) {
+            const void* quote = memchr(s + i, '"', n - i);
+            if (!quote) {
+                i = n - 1;
                 break;
             }
-            while (s[i] != ',' && s[i] != '\n') ++i;  // what follows the closing quote is dropped
-        } else {
-            while (s[i] != ',' && s[i] != '\n') ++i;
-            w = i;
-            if (s[i] == '\n' && w > start && s[w - 1] == '\r') --w;
+            i = static_cast<size_t>(static_cast<const char*>(quote) - s) + 1;
+            if (s[i] != '"') break;
+            ++i;
         }
-        starts.push_back(static_cast<uint32_t>(start));
-        const char separator = s[i];
-        s[w] = '\0';
-        ++i;
-        if (separator == '\n') return i;
     }
+    while (s[i] != ',' && s[i] != '\n') ++i;
+    last = s[i] == '\n';
+    return i + 1;
+}
+
+// Splits the CSV line at s[i] in place, each field's start going to
+// `starts`.  Returns where the next line starts.
+size_t split_line(char* s, size_t n, size_t i, std::vector<uint32_t>& starts) {
+    starts.clear();
+    for (bool last = false; !last;) {
+        uint32_t start;
+        i = split_field(s, n, i, start, last);
+        starts.push_back(start);
+    }
+    return i;
 }
 
 // A decimal ID as a number; non-digits make it one no ID has.
@@ -140,26 +168,39 @@ std::string split_list(ExtendedList& list, size_t from) {
         return "its first line is not the labels of the extended list";
     }
     if (person_column < 0) return "its first line lacks labels of the extended list";
-    int columns[kExtendedFields];
+    // slot[c]: where column c's start goes in a row's values, or -1 for
+    // a column never used, passed over unsplit.
+    constexpr int kWorkSlot = kExtendedFields, kPersonSlot = kExtendedFields + 1;
+    std::vector<int> slot(header.size(), -1);
+    slot[static_cast<size_t>(work_column)] = kWorkSlot;
+    slot[static_cast<size_t>(person_column)] = kPersonSlot;
     list.labels.clear();
     for (int f = 0; f < kExtendedFields; ++f) {
-        columns[f] = column(kFieldLabels[f]);
-        if (columns[f] < 0) return "its first line lacks labels of the extended list";
+        const int c = column(kFieldLabels[f]);
+        if (c < 0) return "its first line lacks labels of the extended list";
+        slot[static_cast<size_t>(c)] = f;
         list.labels.push_back(extended_label(f));
     }
+    while (!slot.empty() && slot.back() < 0) slot.pop_back();
+    const size_t used = slot.size();
     list.value.clear();
     list.rows_by_id.clear();
     list.lines = 1;
+    uint32_t at[kExtendedFields + 2];
     while (i < n) {
-        i = split_line(s, n, i, starts);
         ++list.lines;
-        if (starts.size() == 1 && !s[starts[0]]) continue;  // an empty line
+        std::fill(std::begin(at), std::end(at), ExtendedList::kMissing);
+        bool last = false;
+        size_t c = 0;
+        for (; c < used && !last; ++c)
+            i = slot[c] < 0 ? skip_field(s, n, i, last) : split_field(s, n, i, at[slot[c]], last);
+        // The work ID's is the first column: one empty field is an empty line.
+        if (c == 1 && last && !s[at[kWorkSlot]]) continue;
+        while (!last) i = skip_field(s, n, i, last);
         const int32_t row = list.rows();
-        for (int f = 0; f < kExtendedFields; ++f)
-            list.value.push_back(static_cast<size_t>(columns[f]) < starts.size() ? starts[columns[f]]
-                                                                                 : ExtendedList::kMissing);
-        auto id = [&](int c) { return static_cast<size_t>(c) < starts.size() ? id_number(s + starts[c]) : UINT32_MAX; };
-        list.rows_by_id.emplace_back(id(work_column) << 32 | id(person_column), row);
+        list.value.insert(list.value.end(), at, at + kExtendedFields);
+        auto id = [&](int f) { return at[f] == ExtendedList::kMissing ? UINT32_MAX : id_number(s + at[f]); };
+        list.rows_by_id.emplace_back(id(kWorkSlot) << 32 | id(kPersonSlot), row);
     }
     auto by_key = [](const std::pair<uint64_t, int32_t>& a, const std::pair<uint64_t, int32_t>& b) {
         return a.first < b.first;
