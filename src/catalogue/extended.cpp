@@ -230,6 +230,37 @@ int32_t ExtendedList::find(const char* work_id, const char* person_id) const {
 
 int32_t ExtendedList::find_person(const char* person_id) const { return row_of(rows_by_person, id_number(person_id)); }
 
+std::vector<int32_t> ExtendedList::rows_of(const RecordTable& table) const {
+    std::vector<int32_t> rows(static_cast<size_t>(std::max(table.n_num, 0)), -1);
+    // Work IDs are small numbers: where each work's pairs start, by work
+    // ID, finds a row in a look or two instead of a search, where the IDs
+    // are not too many for the rows.
+    const uint64_t most = std::min<uint64_t>(uint64_t(16) * rows_by_id.size() + 1024, UINT32_MAX);
+    const auto indexed = std::lower_bound(rows_by_id.begin(), rows_by_id.end(), most << 32,
+                                          [](const std::pair<uint64_t, int32_t>& e, uint64_t k) { return e.first < k; });
+    const size_t works = indexed == rows_by_id.begin() ? 0 : static_cast<size_t>((indexed - 1)->first >> 32) + 1;
+    std::vector<uint32_t> first(works + 1);
+    for (size_t w = 0, e = 0; w <= works; ++w) {
+        while (e < rows_by_id.size() && (rows_by_id[e].first >> 32) < w) ++e;
+        first[w] = static_cast<uint32_t>(e);
+    }
+    for (int32_t l = 1; l < table.n_num; ++l) {
+        const data* rec = table.data0[l];
+        const uint64_t key = id_number(rec->str[kWorkIdColumn]) << 32 | id_number(rec->str[kPersonIdColumn]);
+        const size_t w = static_cast<size_t>(key >> 32);
+        if (w >= works) {
+            rows[l] = row_of(rows_by_id, key);
+            continue;
+        }
+        for (uint32_t e = first[w]; e < first[w + 1]; ++e) {
+            if (rows_by_id[e].first < key) continue;
+            if (rows_by_id[e].first == key) rows[l] = rows_by_id[e].second;
+            break;
+        }
+    }
+    return rows;
+}
+
 std::string read_extended(std::string& bytes, ExtendedList& list, Edition& edition, WholeInflater whole) {
     edition = Edition{};
     list = ExtendedList{};

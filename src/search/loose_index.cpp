@@ -5,7 +5,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <unordered_map>
 
 #include "catalogue/extended.h"
 #include "platform/platform.h"
@@ -82,9 +81,9 @@ int32_t FoldedValues::next(const std::string& needle, int32_t from, uint32_t slo
     return records;
 }
 
-void FoldedValues::add(const std::string& folded) {
-    start_.push_back(static_cast<uint32_t>(text_.size()));
-    text_ += folded;
+void FoldedValues::add(const std::string& folded) { open_value() += folded, close_value(); }
+
+void FoldedValues::close_value() {
     text_ += '\n';
     if (text_.size() > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
 }
@@ -93,8 +92,6 @@ void FoldedValues::end() { start_.push_back(static_cast<uint32_t>(text_.size()))
 
 namespace {
 
-// A family name and a given name folded as a name column's value is: in
-// both orders.
 // The companion's values are UTF-8, and mostly kana and Latin letters,
 // which CP932 holds: folded through CP932, the folder's fast way, in
 // buffers kept from value to value.
@@ -103,71 +100,119 @@ public:
     // `value` folded into `out`; a name, family then given, also in the
     // other order after a line feed, as a name column's value is.
     void fold(std::string& out, const char* value, const char* given = nullptr) {
-        cp932_.clear();
+        len_ = 0;
         append(value);
-        const size_t family = cp932_.size();
+        const size_t family = len_;
         append(given);
         out.clear();
         Folder folder(out);
-        fold_cp932(folder, cp932_.data(), cp932_.size());
-        if (cp932_.size() == family || !family) return;
+        const char* cp932 = cp932_.data();
+        fold_cp932(folder, cp932, len_);
+        if (len_ == family || !family) return;
         folder.separate();
-        fold_cp932(folder, cp932_.data() + family, cp932_.size() - family);
+        fold_cp932(folder, cp932 + family, len_ - family);
         folder.cut();
-        fold_cp932(folder, cp932_.data(), family);
+        fold_cp932(folder, cp932, family);
     }
 
 private:
+    // Room for the longest a character becomes: "&#4294967295;".
+    static constexpr size_t kRoom = 16;
+
     void append(const char* v) {
-        for (; v && *v;) {
-            if (static_cast<unsigned char>(*v) < 0x80) {
-                cp932_ += *v++;
+        if (!v) return;
+        for (const auto* u = reinterpret_cast<const unsigned char*>(v); *u;) {
+            if (cp932_.size() - len_ < kRoom) cp932_.resize(std::max<size_t>(256, 2 * cp932_.size()));
+            char* out = &cp932_[len_];
+            if (*u < 0x80) {
+                *out = static_cast<char>(*u++);
+                ++len_;
                 continue;
             }
-            size_t len = 0;
-            const char32_t cp = utf8::decode(v, strnlen(v, 4), len);
-            v += len;
-            if (!cp932::encode(cp, cp932_)) cp932_ += "&#" + std::to_string(static_cast<unsigned>(cp)) + ";";
+            size_t len = 3;
+            char32_t cp;
+            // Kana and kanji, three bytes whose second may be any
+            // continuation byte, are read without a call.
+            if (*u >= 0xE1 && *u <= 0xEF && *u != 0xED && (u[1] & 0xC0) == 0x80 && (u[2] & 0xC0) == 0x80)
+                cp = static_cast<char32_t>((*u & 0x0F) << 12 | (u[1] & 0x3F) << 6 | (u[2] & 0x3F));
+            else
+                cp = utf8::decode(reinterpret_cast<const char*>(u), strnlen(reinterpret_cast<const char*>(u), 4), len);
+            u += len;
+            if (const size_t n = cp932::encode(cp, out)) {
+                len_ += n;
+            } else {
+                const std::string reference = "&#" + std::to_string(static_cast<unsigned>(cp)) + ";";
+                memcpy(out, reference.data(), reference.size());
+                len_ += reference.size();
+            }
         }
     }
-    std::string cp932_;
+    std::string cp932_;  // the value in CP932, in its first len_ bytes
+    size_t len_ = 0;
 };
+
+// A folded value, then the same without long vowels, into `values`.
+void add_sound(FoldedValues& values, const std::string& folded) {
+    append_without_long_vowels(folded.data(), folded.size(), values.open_value());
+    values.close_value();
+}
 
 }  // namespace
 
 FoldedReadings::FoldedReadings(const RecordTable& table, const ExtendedList& extended) {
-    std::unordered_map<int32_t, int32_t> person_of_row;  // a person's first row, and the person
+    // Each person by the person's first row; -1 until met.
+    std::vector<int32_t> person_of_row(static_cast<size_t>(extended.rows()), -1);
     person_of_.assign(static_cast<size_t>(table.n_num), -1);
     std::string reading, subtitle, name;
     ReadingFolder folder;
     const std::string none;
+    // The catalogue lists a person's works together: the last person's
+    // first row is looked up once.
+    const char* last_person = nullptr;
+    int32_t first = -1;
+    // The rows lie all over the list's text, in an order of their own:
+    // each record's is found first, and its values fetched ahead of their
+    // folding, and the place of those a little further ahead.
+    const std::vector<int32_t> rows = extended.rows_of(table);
+    constexpr int32_t kAhead = 8;
     for (int32_t l = 0; l < table.n_num; ++l) {
+        if (l + 2 * kAhead < table.n_num && rows[l + 2 * kAhead] >= 0)
+            __builtin_prefetch(&extended.value[static_cast<size_t>(rows[l + 2 * kAhead]) * kExtendedFields]);
+        if (l + kAhead < table.n_num && rows[l + kAhead] >= 0) {
+            __builtin_prefetch(extended.field(rows[l + kAhead], kWorkReadingField));
+            __builtin_prefetch(extended.field(rows[l + kAhead], kSubtitleReadingField));
+        }
         const data* rec = table.data0[l];
-        const int32_t row = l ? extended.find(rec->str[kWorkIdColumn], rec->str[kPersonIdColumn]) : -1;
+        const int32_t row = rows[l];
         if (row >= 0) {
             folder.fold(reading, extended.field(row, kWorkReadingField));
             folder.fold(subtitle, extended.field(row, kSubtitleReadingField));
             works_.add(reading);
             works_.add(subtitle);
-            works_.add(without_long_vowels(reading));
-            works_.add(without_long_vowels(subtitle));
+            add_sound(works_, reading);
+            add_sound(works_, subtitle);
         } else {
             for (int k = 0; k < kWorkSlots; ++k) works_.add(none);
         }
-        const int32_t first = l ? extended.find_person(rec->str[kPersonIdColumn]) : -1;
+        const char* person = rec->str[kPersonIdColumn];
+        if (!l || !person || !last_person || strcmp(person, last_person) != 0) {
+            first = l ? extended.find_person(person) : -1;
+            last_person = l ? person : nullptr;
+        }
         if (first < 0) continue;
-        const auto known = person_of_row.emplace(first, static_cast<int32_t>(person_of_row.size()));
-        person_of_[l] = known.first->second;
-        if (!known.second) continue;
+        int32_t& known = person_of_row[static_cast<size_t>(first)];
+        const bool new_person = known < 0;
+        if (new_person) known = people_count_++;
+        person_of_[l] = known;
+        if (!new_person) continue;
         folder.fold(reading, extended.field(first, kFamilyReadingField), extended.field(first, kGivenReadingField));
         people_.add(reading);
-        people_.add(without_long_vowels(reading));
+        add_sound(people_, reading);
         folder.fold(name, extended.field(first, kFamilyRomajiField), extended.field(first, kGivenRomajiField));
         people_.add(name);
     }
     works_.end();
     people_.end();
-    people_count_ = static_cast<int32_t>(person_of_row.size());
 }
 
 std::vector<int32_t> FoldedReadings::person_records(const std::string& needle, uint32_t slots) const {

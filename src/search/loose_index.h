@@ -41,6 +41,13 @@ public:
     // Appends the next value, folded; end() after the last.
     void add(const std::string& folded);
     void end();
+    // The same in place: the next value starts at the end of the text
+    // returned, where the caller appends it, and close_value() ends it.
+    std::string& open_value() {
+        start_.push_back(static_cast<uint32_t>(text_.size()));
+        return text_;
+    }
+    void close_value();
 
 protected:
     std::string text_;
