@@ -13,6 +13,7 @@
 #include "catalogue/catalogue_source.h"
 #include "platform/platform.h"
 #include "text/cp932.h"
+#include "text/csv_bits.h"
 #include "text/messages.h"
 
 namespace {
@@ -110,6 +111,70 @@ size_t skip_field(const char* s, size_t n, size_t i, bool& last) {
     return i + 1;
 }
 
+// Where the fields of a row are, as split_field and skip_field would find
+// them: each field's first byte and its separator, for the first `most`.
+struct RowFields {
+    static constexpr size_t kMost = 64;
+    uint32_t start[kMost], separator[kMost];
+    size_t fields = 0;     // in the row, kept or not
+    size_t next = 0;       // where the next row starts
+    bool doubled = false;  // whether a quoted field holds a doubled quote
+};
+
+// Finds the fields of the row at s[i], 64 bytes a step, by the parity of
+// the quotes before each separator.  That parity is split_field's reading
+// wherever each quote opens a field, closes one or doubles one within it;
+// false (`row` unspecified) for a row with a quote elsewhere, or whose
+// quotes hold the text's end: split_field alone reads those.
+bool plain_row(const char* s, size_t n, size_t i, size_t most, RowFields& row) {
+    row.fields = 0;
+    row.doubled = false;
+    size_t field = i;
+    uint64_t within = 0;    // all ones when the bytes before the block are within quotes
+    uint64_t after_mark = 1;  // bit 0: the byte before the block is a separator or a quote
+    uint64_t after_quote = 0;  // bit 0: the byte before the block is a quote
+    for (size_t block = i; block < n; block += 64) {
+        CsvBits bits;
+        if (n - block >= 64) {
+            bits = csv_bits(s + block);
+        } else {
+            char last[64] = {};
+            memcpy(last, s + block, n - block);
+            bits = csv_bits(last);
+        }
+        const uint64_t quotes = bits.quote;
+        const uint64_t parity = prefix_parity(quotes) ^ within;
+        const uint64_t inside = parity ^ quotes;  // within quotes before each byte
+        const uint64_t opening = quotes & ~inside;
+        // A line feed before an opening quote ends the row before it.
+        const uint64_t bad = opening & ~((bits.separator | quotes) << 1 | after_mark);
+        const uint64_t doubled = opening & (quotes << 1 | after_quote);
+        for (uint64_t separators = bits.separator & ~inside; separators; separators &= separators - 1) {
+            const int k = __builtin_ctzll(separators);
+            const size_t at = block + static_cast<size_t>(k);
+            if (row.fields < most) {
+                row.start[row.fields] = static_cast<uint32_t>(field);
+                row.separator[row.fields] = static_cast<uint32_t>(at);
+            }
+            ++row.fields;
+            field = at + 1;
+            if (s[at] == '\n') {
+                const uint64_t row_bits = (uint64_t(2) << k) - 1;  // the bytes up to the line feed
+                if (bad & row_bits) return false;
+                row.doubled = row.doubled || (doubled & row_bits);
+                row.next = field;
+                return true;
+            }
+        }
+        if (bad) return false;
+        row.doubled = row.doubled || doubled;
+        within = 0 - (parity >> 63);
+        after_mark = (bits.separator | quotes) >> 63;
+        after_quote = quotes >> 63;
+    }
+    return false;
+}
+
 // Splits the CSV line at s[i] in place, each field's start going to
 // `starts`.  Returns where the next line starts.
 size_t split_line(char* s, size_t n, size_t i, std::vector<uint32_t>& starts) {
@@ -187,16 +252,43 @@ std::string split_list(ExtendedList& list, size_t from) {
     list.rows_by_id.clear();
     list.lines = 1;
     uint32_t at[kExtendedFields + 2];
+    RowFields row;
+    const bool wide = used > RowFields::kMost;  // a header no list has: every row split a field at a time
     while (i < n) {
         ++list.lines;
         std::fill(std::begin(at), std::end(at), ExtendedList::kMissing);
-        bool last = false;
-        size_t c = 0;
-        for (; c < used && !last; ++c)
-            i = slot[c] < 0 ? skip_field(s, n, i, last) : split_field(s, n, i, at[slot[c]], last);
+        size_t fields = 0;
+        if (!wide && plain_row(s, n, i, used, row)) {
+            fields = row.fields;
+            for (size_t c = 0; c < std::min(fields, used); ++c) {
+                if (slot[c] < 0) continue;
+                const uint32_t start = row.start[c], separator = row.separator[c];
+                uint32_t& value = at[slot[c]];
+                bool last;
+                if (row.doubled) {
+                    split_field(s, n, start, value, last);
+                } else if (s[start] != '"') {
+                    // Holds no quote: as split_field leaves it, without a look at its bytes.
+                    const bool carriage = s[separator] == '\n' && separator > start && s[separator - 1] == '\r';
+                    s[separator - carriage] = '\0';
+                    value = start;
+                } else if (separator - 1 > start && s[separator - 1] == '"') {
+                    s[separator - 1] = '\0';
+                    value = start + 1;
+                } else {
+                    split_field(s, n, start, value, last);
+                }
+            }
+            i = row.next;
+        } else {
+            bool last = false;
+            for (; fields < used && !last; ++fields)
+                i = slot[fields] < 0 ? skip_field(s, n, i, last) : split_field(s, n, i, at[slot[fields]], last);
+            if (!last) fields = 0;  // more than one
+            while (!last) i = skip_field(s, n, i, last);
+        }
         // The work ID's is the first column: one empty field is an empty line.
-        if (c == 1 && last && !s[at[kWorkSlot]]) continue;
-        while (!last) i = skip_field(s, n, i, last);
+        if (fields == 1 && !s[at[kWorkSlot]]) continue;
         const int32_t row = list.rows();
         list.value.insert(list.value.end(), at, at + kExtendedFields);
         auto id = [&](int f) { return at[f] == ExtendedList::kMissing ? UINT32_MAX : id_number(s + at[f]); };
