@@ -151,7 +151,7 @@ private:
     size_t len_ = 0;
 };
 
-// A folded value, then the same without long vowels, into `values`.
+// A folded value without long vowels, into `values`.
 void add_sound(FoldedValues& values, const std::string& folded) {
     append_without_long_vowels(folded.data(), folded.size(), values.open_value());
     values.close_value();
@@ -189,10 +189,10 @@ FoldedReadings::FoldedReadings(const RecordTable& table, const ExtendedList& ext
             folder.fold(subtitle, extended.field(row, kSubtitleReadingField));
             works_.add(reading);
             works_.add(subtitle);
-            add_sound(works_, reading);
-            add_sound(works_, subtitle);
+            add_sound(sounds_, reading);
+            add_sound(sounds_, subtitle);
         } else {
-            for (int k = 0; k < kWorkSlots; ++k) works_.add(none);
+            for (int k = 0; k < kWorkSlots; ++k) works_.add(none), sounds_.add(none);
         }
         const char* person = rec->str[kPersonIdColumn];
         if (!l || !person || !last_person || strcmp(person, last_person) != 0) {
@@ -212,6 +212,7 @@ FoldedReadings::FoldedReadings(const RecordTable& table, const ExtendedList& ext
         people_.add(name);
     }
     works_.end();
+    sounds_.end();
     people_.end();
 }
 

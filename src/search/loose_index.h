@@ -68,9 +68,6 @@ public:
 enum WorkSlot : int {
     kWorkReadingSlot,      // 作品名読み
     kSubtitleReadingSlot,  // 副題読み
-    // The same two without long vowels (romaji.h), for keywords in romaji.
-    kWorkSoundSlot,
-    kSubtitleSoundSlot,
     kWorkSlots
 };
 enum PersonSlot : int {
@@ -84,11 +81,15 @@ class FoldedReadings {
 public:
     FoldedReadings(const RecordTable& table, const ExtendedList& extended);
     const FoldedValues& works() const { return works_; }
+    // The works' readings without long vowels (romaji.h), for keywords in
+    // romaji, in the same slots: a keyword looks through only its own kind.
+    const FoldedValues& sounds() const { return sounds_; }
     // The records, in order, whose person holds `needle` in one of the slots.
     std::vector<int32_t> person_records(const std::string& needle, uint32_t slots) const;
 
 private:
     FoldedValues works_{kWorkSlots};
+    FoldedValues sounds_{kWorkSlots};
     FoldedValues people_{kPersonSlots};
     std::vector<int32_t> person_of_;  // each record's person in people_, or -1
     int32_t people_count_ = 0;
