@@ -206,19 +206,23 @@ FoldedReadings::FoldedReadings(const RecordTable& table, const ExtendedList& ext
         person_of_[l] = known;
         if (!new_person) continue;
         folder.fold(reading, extended.field(first, kFamilyReadingField), extended.field(first, kGivenReadingField));
-        people_.add(reading);
-        add_sound(people_, reading);
+        people_[kPersonReadingSlot].add(reading);
+        add_sound(people_[kPersonSoundSlot], reading);
         folder.fold(name, extended.field(first, kFamilyRomajiField), extended.field(first, kGivenRomajiField));
-        people_.add(name);
+        people_[kRomajiSlot].add(name);
     }
     works_.end();
     sounds_.end();
-    people_.end();
+    for (FoldedValues& values : people_) values.end();
 }
 
 std::vector<int32_t> FoldedReadings::person_records(const std::string& needle, uint32_t slots) const {
     std::vector<bool> holds(static_cast<size_t>(people_count_));
-    for (int32_t p = 0; (p = people_.next(needle, p, slots)) < people_count_; ++p) holds[static_cast<size_t>(p)] = true;
+    bool any = false;
+    for (int k = 0; k < kPersonSlots; ++k)
+        for (int32_t p = 0; (slots >> k & 1) && (p = people_[k].next(needle, p, 1)) < people_count_; ++p)
+            holds[static_cast<size_t>(p)] = any = true;
+    if (!any) return {};
     std::vector<int32_t> records;
     for (size_t l = 0; l < person_of_.size(); ++l)
         if (person_of_[l] >= 0 && holds[static_cast<size_t>(person_of_[l])]) records.push_back(static_cast<int32_t>(l));

@@ -90,7 +90,9 @@ public:
 private:
     FoldedValues works_{kWorkSlots};
     FoldedValues sounds_{kWorkSlots};
-    FoldedValues people_{kPersonSlots};
+    // A text for each slot, a keyword looking through only those it is
+    // looked for in.
+    FoldedValues people_[kPersonSlots] = {FoldedValues(1), FoldedValues(1), FoldedValues(1)};
     std::vector<int32_t> person_of_;  // each record's person in people_, or -1
     int32_t people_count_ = 0;
 };
