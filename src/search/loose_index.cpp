@@ -11,6 +11,7 @@
 #include "search/gallop.h"
 #include "text/cp932.h"
 #include "text/fold.h"
+#include "text/fold_table.h"
 #include "text/romaji.h"
 
 bool is_name_column(int j) {
@@ -97,9 +98,21 @@ namespace {
 // buffers kept from value to value.
 class ReadingFolder {
 public:
+    ReadingFolder() {
+        for (unsigned c = 0; c < 0x100; ++c) {
+            char code[2];
+            const CodeFold* f = cp932::encode(0x3000 + c, code) == 2
+                                    ? &kCodeFolds[code_fold_index(static_cast<unsigned char>(code[0]),
+                                                                  static_cast<unsigned char>(code[1]))]
+                                    : nullptr;
+            kana_[c] = f && !f->special ? f : nullptr;
+        }
+    }
+
     // `value` folded into `out`; a name, family then given, also in the
     // other order after a line feed, as a name column's value is.
     void fold(std::string& out, const char* value, const char* given = nullptr) {
+        if (!given && fold_plain(out, value)) return;
         len_ = 0;
         append(value);
         const size_t family = len_;
@@ -116,6 +129,31 @@ public:
     }
 
 private:
+    // A reading is mostly kana and ASCII that neither vanish nor join the
+    // character before: their folded forms one after another, as the
+    // folder makes them, taken straight from its table.  False, `out`
+    // unspecified, for a value of anything else.
+    bool fold_plain(std::string& out, const char* value) {
+        out.clear();
+        if (!value) return true;
+        for (const auto* u = reinterpret_cast<const unsigned char*>(value); *u;) {
+            const CodeFold* f;
+            if (*u < 0x80) {
+                f = &kCodeFolds[*u];
+                if (f->special) return false;
+                ++u;
+            } else if (u[0] == 0xE3 && u[1] >= 0x80 && u[1] <= 0x83 && (u[2] & 0xC0) == 0x80) {
+                f = kana_[(u[1] & 0x03) << 6 | (u[2] & 0x3F)];
+                if (!f) return false;
+                u += 3;
+            } else {
+                return false;
+            }
+            out.append(reinterpret_cast<const char*>(f->form), f->len);
+        }
+        return true;
+    }
+
     // Room for the longest a character becomes: "&#4294967295;".
     static constexpr size_t kRoom = 16;
 
@@ -149,6 +187,7 @@ private:
     }
     std::string cp932_;  // the value in CP932, in its first len_ bytes
     size_t len_ = 0;
+    const CodeFold* kana_[0x100];  // U+3000 to U+30FF as the folder's table has them; null: not plain
 };
 
 // A folded value without long vowels, into `values`.
