@@ -7,14 +7,15 @@
 //   - a loose search that looks in the readings too, against the plain
 //     search of the same keyword.
 // Each line reads `name: value (ratio to baseline)`; the last says which
-// targets are met, and the exit status is 1 when one is missed.  Medians.
+// targets are met, and the exit status is 1 when one is missed.  Medians
+// of CPU time.
 //
 //     velmora_extended CATALOGUE.zip EXTENDED.zip
 #include "catalogue/extended.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -32,10 +33,19 @@ namespace {
 
 constexpr int kRuns = 11;
 
+// CPU time, as scale.cpp takes it: the wall time of a few milliseconds on
+// a shared machine is stretched by whatever else runs, one side more than
+// the other.
+double cpu_seconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double seconds_of(const std::function<void()>& f) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpu_seconds();
     f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return cpu_seconds() - start;
 }
 
 double median_of(const std::function<void()>& f) {

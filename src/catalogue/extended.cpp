@@ -209,6 +209,23 @@ std::string utf8_of_cp932(const std::string& text) {
     return out;
 }
 
+// Sorted by key, pairs of one key left in their order (as a stable sort
+// leaves them), a byte of the key a pass: the keys are IDs of a few
+// digits, and a pass where every key has the same byte is left out.
+void sort_by_key(std::vector<std::pair<uint64_t, int32_t>>& pairs) {
+    uint32_t count[8][256] = {};
+    for (const auto& e : pairs)
+        for (int d = 0; d < 8; ++d) ++count[d][e.first >> 8 * d & 0xFF];
+    std::vector<std::pair<uint64_t, int32_t>> sorted(pairs.size());
+    for (int d = 0; d < 8; ++d) {
+        if (pairs.empty() || count[d][pairs[0].first >> 8 * d & 0xFF] == pairs.size()) continue;
+        uint32_t at[256];
+        for (uint32_t b = 0, sum = 0; b < 256; sum += count[d][b++]) at[b] = sum;
+        for (const auto& e : pairs) sorted[at[e.first >> 8 * d & 0xFF]++] = e;
+        pairs.swap(sorted);
+    }
+}
+
 // The list's UTF-8 text, ending in a line feed, split in place into
 // `list`, from byte `from`; why it is not the list, or "".
 std::string split_list(ExtendedList& list, size_t from) {
@@ -294,13 +311,10 @@ std::string split_list(ExtendedList& list, size_t from) {
         auto id = [&](int f) { return at[f] == ExtendedList::kMissing ? UINT32_MAX : id_number(s + at[f]); };
         list.rows_by_id.emplace_back(id(kWorkSlot) << 32 | id(kPersonSlot), row);
     }
-    auto by_key = [](const std::pair<uint64_t, int32_t>& a, const std::pair<uint64_t, int32_t>& b) {
-        return a.first < b.first;
-    };
     list.rows_by_person.clear();
     for (const auto& e : list.rows_by_id) list.rows_by_person.emplace_back(e.first & UINT32_MAX, e.second);
-    std::stable_sort(list.rows_by_id.begin(), list.rows_by_id.end(), by_key);
-    std::stable_sort(list.rows_by_person.begin(), list.rows_by_person.end(), by_key);
+    sort_by_key(list.rows_by_id);
+    sort_by_key(list.rows_by_person);
     return "";
 }
 
