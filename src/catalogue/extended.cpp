@@ -130,8 +130,8 @@ bool plain_row(const char* s, size_t n, size_t i, size_t most, RowFields& row) {
     row.fields = 0;
     row.doubled = false;
     size_t field = i;
-    uint64_t within = 0;    // all ones when the bytes before the block are within quotes
-    uint64_t after_mark = 1;  // bit 0: the byte before the block is a separator or a quote
+    uint64_t within = 0;       // all ones when the bytes before the block are within quotes
+    uint64_t after_mark = 1;   // bit 0: the byte before the block is a separator or a quote
     uint64_t after_quote = 0;  // bit 0: the byte before the block is a quote
     for (size_t block = i; block < n; block += 64) {
         CsvBits bits;
@@ -342,8 +342,9 @@ std::vector<int32_t> ExtendedList::rows_of(const RecordTable& table) const {
     // ID, finds a row in a look or two instead of a search, where the IDs
     // are not too many for the rows.
     const uint64_t most = std::min<uint64_t>(uint64_t(16) * rows_by_id.size() + 1024, UINT32_MAX);
-    const auto indexed = std::lower_bound(rows_by_id.begin(), rows_by_id.end(), most << 32,
-                                          [](const std::pair<uint64_t, int32_t>& e, uint64_t k) { return e.first < k; });
+    const auto indexed =
+        std::lower_bound(rows_by_id.begin(), rows_by_id.end(), most << 32,
+                         [](const std::pair<uint64_t, int32_t>& e, uint64_t k) { return e.first < k; });
     const size_t works = indexed == rows_by_id.begin() ? 0 : static_cast<size_t>((indexed - 1)->first >> 32) + 1;
     std::vector<uint32_t> first(works + 1);
     for (size_t w = 0, e = 0; w <= works; ++w) {
