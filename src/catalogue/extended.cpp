@@ -265,6 +265,9 @@ std::string split_list(ExtendedList& list, size_t from) {
     }
     while (!slot.empty() && slot.back() < 0) slot.pop_back();
     const size_t used = slot.size();
+    std::vector<size_t> kept;  // the columns with a slot, in order
+    for (size_t c = 0; c < used; ++c)
+        if (slot[c] >= 0) kept.push_back(c);
     list.value.clear();
     list.rows_by_id.clear();
     list.lines = 1;
@@ -277,8 +280,8 @@ std::string split_list(ExtendedList& list, size_t from) {
         size_t fields = 0;
         if (!wide && plain_row(s, n, i, used, row)) {
             fields = row.fields;
-            for (size_t c = 0; c < std::min(fields, used); ++c) {
-                if (slot[c] < 0) continue;
+            for (size_t c : kept) {
+                if (c >= fields) break;
                 const uint32_t start = row.start[c], separator = row.separator[c];
                 uint32_t& value = at[slot[c]];
                 bool last;
