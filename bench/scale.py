@@ -1,12 +1,16 @@
 """The scale benchmark, run by session.py with --scale: synthetic
 catalogues of 1x, 10x and 100x the size of the genuine text (made once by
 make_catalogue.py and kept in the build directory), each unpacked, loaded
-and searched by velmora_scale in a fresh process; then how load and search
+and searched by velmora_scale in fresh processes; then how load and search
 times grow from one size to the next, what a miss costs against a memmem
 scan of the same text, and peak memory against the text.  Growth is held
 to the memmem scan's own growth over the same step in the same run, so that
-what the machine's caches add to both does not count against the program;
-each search's hits are held to the count the catalogue's maker gives."""
+what the machine adds to both does not count against the program; each
+stage is timed from empty caches (a 1x text fits them, a 10x one does not,
+and the records a search touches besides the text would tip the balance),
+its least time of several rounds after one untimed round (the rounds of a
+busy machine vary by a third, and the first one faults its memory in).
+Each search's hits are held to the count the catalogue's maker gives."""
 
 import json
 import os
@@ -18,7 +22,13 @@ sys.path.insert(0, HERE)
 
 import make_catalogue  # noqa: E402
 
-SIZES = ((1, 9), (10, 5), (100, 3))  # times the genuine text, repeats of each stage
+# Times the genuine text, and timed rounds of each stage in each process:
+# more where a stage takes a fraction of a millisecond.
+SIZES = ((1, 11), (10, 6), (100, 3))
+# Fresh processes for each size, each stage's least time taken over all:
+# where a process's memory happens to lie moves a stage's time by a tenth
+# (the joined values' scan most, over small pages of the heap).
+PROCESSES = 2
 KEYWORDS = (("miss", make_catalogue.MISS), ("miss_comma", make_catalogue.MISS_COMMA), ("rare", make_catalogue.RARE),
             ("common", make_catalogue.COMMON))
 MISSES = ("miss", "miss_comma")
@@ -72,13 +82,13 @@ def run(driver, directory, text_size, line):
     for factor, repeats in SIZES:
         path, expected = archive(directory, factor, text_size)
         try:
-            m = measure(driver, path, repeats, factor)
+            each = [measure(driver, path, repeats, factor) for _ in range(PROCESSES)]
         except Failed as e:
             return [], [], [str(e)]
         for kind, _ in KEYWORDS:
-            if m.get(f"hits_{kind}") != expected[kind]:
-                failures.append(f"search_{kind}/{factor}x found {m.get(f'hits_{kind}')} of {expected[kind]}")
-        results.append((factor, m))
+            for found in sorted({m.get(f"hits_{kind}") for m in each} - {expected[kind]}, key=str):
+                failures.append(f"search_{kind}/{factor}x found {found} of {expected[kind]}")
+        results.append((factor, {k: (max if k == "peak" else min)(m[k] for m in each) for k in each[0]}))
     table = ["scale: size, text MiB, records, unpack ms, load ms, search ms (hits) for "
              + ", ".join(k for k, _ in KEYWORDS) + ", memmem ms for miss, peak MiB"]
     for factor, m in results:

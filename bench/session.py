@@ -92,11 +92,11 @@ def shell(script, *args):
     return ["/bin/sh", "-c", script, "sh", *args]
 
 
-def compare(runs, sides, failures):
+def compare(runs, sides, failures, statistic=statistics.median):
     """Runs each (name, argv, stdin, stdout, env, expect) of sides in turn,
     once to warm up and then `runs` times, each run checked (see failure,
-    added to failures); returns each side's median wall and CPU seconds, as
-    name/wall and name/cpu."""
+    added to failures); returns each side's median (or other statistic of
+    its runs) wall and CPU seconds, as name/wall and name/cpu."""
     times = {}
     for i in range(runs + 1):
         for name, argv, stdin, stdout, env, expect in sides:
@@ -105,7 +105,7 @@ def compare(runs, sides, failures):
             if i:
                 times.setdefault(name + "/wall", []).append(wall)
                 times.setdefault(name + "/cpu", []).append(cpu)
-    return {name: statistics.median(t) for name, t in times.items()}
+    return {name: statistic(t) for name, t in times.items()}
 
 
 def versus(lines, medians, name, baseline, target, failures):
@@ -135,6 +135,7 @@ def main():
     parser.add_argument("--stages", help="the in-process benchmark program, run first")
     parser.add_argument("--scale", help="the scale benchmark's driver, velmora_scale, run last")
     parser.add_argument("--scale-dir", help="where the scale benchmark keeps its catalogues")
+    parser.add_argument("--scan", help="the baseline of sessions with those catalogues, velmora_scan")
     parser.add_argument("--runs", type=int, default=int(os.environ.get("VELMORA_BENCH_RUNS", 31)),
                         help="runs of each side (default 31, or VELMORA_BENCH_RUNS)")
     args = parser.parse_args()
@@ -208,8 +209,8 @@ def main():
         versus(lines, medians, "session_every_utf8_to_file", "session_every_to_file", 1.2, failures)
 
         if args.scale_dir:
-            lines += catalogue.run(program, archive, os.path.abspath(args.scale_dir), text_size, work, args.runs,
-                                   count_line(RARE), compare, versus, failures)
+            lines += catalogue.run(program, os.path.abspath(args.scan), archive, os.path.abspath(args.scale_dir),
+                                   text_size, work, args.runs, count_line(RARE), (compare, versus, line), failures)
 
         # The same hits for programs: JSON Lines against the screen's text,
         # neither keeping a transcript.

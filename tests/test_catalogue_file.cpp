@@ -8,6 +8,7 @@
 #include "archive/zip_writer.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/catalogue_source.h"
+#include "text/cp932.h"
 
 namespace {
 
@@ -53,6 +54,105 @@ TEST(CatalogueFile, Utf8BecomesShiftJis) {
         std::string out = "old";
         EXPECT_EQ(utf8_catalogue_to_cp932(c.utf8.data(), c.utf8.size(), out), c.problem) << c.name;
         EXPECT_EQ(out, c.sjis) << c.name;
+        // In place past a byte-order mark, the same.
+        std::string text = "\xEF\xBB\xBF" + c.utf8;
+        EXPECT_EQ(utf8_catalogue_to_cp932(text, 3), c.problem) << c.name;
+        EXPECT_EQ(text, c.sjis) << c.name;
+    }
+}
+
+// The conversion one character at a time into a buffer of its own, as the
+// program first made it: what converting in place must give.
+std::string reference_conversion(const std::string& in, std::string& out) {
+    out.clear();
+    size_t line = 1;
+    for (size_t i = 0, len; i < in.size(); i += len) {
+        const char32_t cp = utf8::decode(in.data() + i, in.size() - i, len);
+        if (cp == cp932::kNone) {
+            out.clear();
+            return "invalid UTF-8 in line " + std::to_string(line);
+        }
+        if (cp == '\n') {
+            if (out.empty() || out.back() != '\r') out += '\r';
+            ++line;
+        }
+        if (!cp932::encode(cp, out)) out += "&#" + std::to_string(cp) + ";";
+    }
+    return "";
+}
+
+void expect_as_reference(const std::string& utf8, const std::string& name) {
+    std::string expected;
+    const std::string problem = reference_conversion(utf8, expected);
+    for (const size_t from : {size_t(0), size_t(3)}) {
+        std::string text = std::string(from, 'x') + utf8;
+        EXPECT_EQ(utf8_catalogue_to_cp932(text, from), problem) << name << " from " << from;
+        EXPECT_EQ(text, expected) << name << " from " << from;
+    }
+}
+
+// Pieces that grow, shrink or keep their size, and pieces that are no
+// UTF-8: texts of them run in place must come out as the reference makes
+// them, wherever the writing has to open a gap before what is unread.
+const char* const kPieces[] = {
+    "a",                 // ASCII
+    "\n",                // a line feed alone: one byte more
+    "\r\n",              // a line's end as it is
+    "\r",                // a CR alone
+    "\xE8\x88\x9E",      // a kanji: one byte less
+    "\xEF\xBD\xB1",      // half-width katakana: two bytes less
+    "\xC2\xA7",          // a two-byte character CP932 has
+    "\xC2\xA2",          // a two-byte one it lacks: "&#162;"
+    "\xE9\xB7\x97",      // a kanji it lacks: "&#40407;"
+    "\xEF\xBF\xBF",      // the BMP's last: "&#65535;"
+    "\xF0\xA0\xAE\xB7",  // beyond the BMP: "&#134071;"
+    "\xF4\x8F\xBF\xBF",  // the last code point: "&#1114111;"
+};
+const char* const kFaults[] = {
+    "\xFF",         "\x80",         "\xC0\xAF",         "\xE0\x80\xAF", "\xE0\x82\xA7", "\xE0\x9F\xBF", "\xED\xA0\x80",
+    "\xED\xBF\xBF", "\xEF\xBF\x41", "\xF4\x90\x80\x80", "\xE8\x88",     "\xE8",         "\xF0\xA0\xAE", "\xE8\xC0\x80",
+};
+
+TEST(CatalogueFile, InPlaceAsTheReference) {
+    struct Crafted {
+        const char* name;
+        std::string utf8;
+    };
+    const auto repeat = [](const std::string& piece, int n) {
+        std::string s;
+        while (n--) s += piece;
+        return s;
+    };
+    const std::string lf_lines = repeat("000001,\"\xE8\x88\x9E\xE5\xA7\xAB\"\n", 2000);
+    const Crafted crafted[] = {
+        {"empty", ""},
+        {"a line feed alone", "\n"},
+        {"line feeds alone", "\n\n\n\n"},
+        {"CR LF", "\r\n"},
+        {"CR then LF apart", "\r\xE8\x88\x9E\n"},
+        {"marks only", repeat("\xF4\x8F\xBF\xBF", 500)},
+        {"lines ending in LF alone", lf_lines},
+        {"a fault after the gap opened", lf_lines + "\xFF"},
+        {"a fault after many marks", std::string(300, '\n') + "\xE9\xB7\x97\n\xE8\x88"},
+        {"a cut character at the end", "abc\xF0\xA0"},
+    };
+    for (const Crafted& c : crafted) expect_as_reference(c.utf8, c.name);
+
+    // Texts of every kind of piece in random order, some with a fault.
+    uint32_t seed = 1;
+    const auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+    for (int round = 0; round < 1000; ++round) {
+        std::string text;
+        const size_t pieces = next() % 400;
+        for (size_t i = 0; i < pieces; ++i) {
+            // Runs of one piece, so that growing pieces outrun the gap.
+            const char* piece = kPieces[next() % (sizeof kPieces / sizeof *kPieces)];
+            for (size_t n = next() % 8 ? 1 : next() % 200; n; --n) text += piece;
+        }
+        if (round % 4 == 0)
+            text.insert(next() % (text.size() + 1), kFaults[next() % (sizeof kFaults / sizeof *kFaults)]);
+        expect_as_reference(text, "round " + std::to_string(round));
+        if (HasFailure()) break;
     }
 }
 

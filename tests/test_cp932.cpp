@@ -107,6 +107,47 @@ TEST_P(Utf8, DecodesAndEncodes) {
 INSTANTIATE_TEST_SUITE_P(Characters, Utf8, ::testing::ValuesIn(kUtf8Cases),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// Well-formed UTF-8 as the standard's table of byte ranges gives it, one
+// lead byte's row at a time: what decode must say of every sequence.
+char32_t decode_by_table(const unsigned char* u, size_t n, size_t& len) {
+    len = 1;
+    if (u[0] < 0x80) return u[0];
+    const size_t more = u[0] >= 0xC2 && u[0] <= 0xDF   ? 1
+                        : u[0] >= 0xE0 && u[0] <= 0xEF ? 2
+                        : u[0] >= 0xF0 && u[0] <= 0xF4 ? 3
+                                                       : 0;
+    if (!more || n <= more) return cp932::kNone;
+    const unsigned lo = u[0] == 0xE0 ? 0xA0 : u[0] == 0xF0 ? 0x90 : 0x80;
+    const unsigned hi = u[0] == 0xED ? 0x9F : u[0] == 0xF4 ? 0x8F : 0xBF;
+    if (u[1] < lo || u[1] > hi) return cp932::kNone;
+    char32_t cp = u[0] & (0x3F >> more);
+    for (size_t i = 1; i <= more; ++i) {
+        if (u[i] < 0x80 || u[i] > 0xBF) return cp932::kNone;
+        cp = cp << 6 | (u[i] & 0x3F);
+    }
+    len = more + 1;
+    return cp;
+}
+
+TEST(Utf8, EveryLeadAndSecondByteAsTheTable) {
+    // The third and fourth bytes matter only as continuation bytes or not,
+    // and at the ends of their range.
+    const unsigned char later[] = {0x00, 0x7F, 0x80, 0xBF, 0xC0, 0xFF};
+    for (unsigned first = 0; first < 256; ++first)
+        for (unsigned second = 0; second < 256; ++second)
+            for (const unsigned char third : later)
+                for (const unsigned char fourth : later)
+                    for (size_t n = 1; n <= 4; ++n) {
+                        const unsigned char u[4] = {static_cast<unsigned char>(first),
+                                                    static_cast<unsigned char>(second), third, fourth};
+                        size_t len = 0, expected_len = 0;
+                        const char32_t expected = decode_by_table(u, n, expected_len);
+                        ASSERT_EQ(utf8::decode(reinterpret_cast<const char*>(u), n, len), expected)
+                            << std::hex << first << " " << second << " " << +third << " " << +fourth << " n " << n;
+                        ASSERT_EQ(len, expected_len) << std::hex << first << " " << second << " n " << n;
+                    }
+}
+
 }  // namespace
 
 namespace {

@@ -2,15 +2,18 @@
 // colour words, and the keyword reader.
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "output/cconsole.h"
 #include "output/output.h"
 #include "session/dialogue.h"
+#include "text/utf8_output.h"
 
 namespace {
 
@@ -124,6 +127,54 @@ TEST(Output, ToAFile) {
     EXPECT_TRUE(out.flush());
     EXPECT_TRUE(file_contents(f) == crlf(text) + "-42");
     EXPECT_TRUE(out.close());
+}
+
+// A file is handed whole blocks that end where a block of it ends, however
+// its text came (pieces, whole hits written in place, a flush in between),
+// converted to UTF-8 or not, and nothing is lost or repeated on the way.
+TEST(Output, AFileTakesWholeBlocksAtItsBlocks) {
+    // Letters, and a kanji (亜) that becomes three bytes in UTF-8, cut
+    // between pieces now and then.
+    std::string text;
+    for (size_t i = 0; text.size() < 300000; ++i)
+        text += i % 7 ? std::string(1, static_cast<char>('a' + i % 26)) : "\x88\x9F";
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "as written");
+        FILE* f = tmpfile();
+        ASSERT_NE(f, nullptr);
+        Output out(f, Colour::none, false, utf8 ? outgoing_converter(platform::Encoding::utf8) : nullptr);
+        out.write("header\n");
+        EXPECT_TRUE(out.flush());  // the file is now off its blocks by 8 bytes
+        size_t sizes_seen = 0;
+        for (size_t i = 0, n = 1; i < text.size(); i += n, n = n % 997 + 13) {
+            const std::string piece = text.substr(i, n);
+            if (i % 2) {
+                out.piece(piece.data(), piece.size());
+            } else {
+                char* at = out.room(piece.size());
+                ASSERT_NE(at, nullptr);
+                memcpy(at, piece.data(), piece.size());
+                out.took(piece.size());
+            }
+            struct stat st;
+            ASSERT_EQ(fstat(fileno(f), &st), 0);
+            const size_t size = static_cast<size_t>(st.st_size);
+            if (size > 8) {
+                EXPECT_EQ(size % 65536, 0u) << size;
+                ++sizes_seen;
+            }
+        }
+        EXPECT_GT(sizes_seen, 0u);
+        EXPECT_TRUE(out.flush());
+        const std::string written = "header\r\n" + text;
+        std::string expected = written;
+        if (utf8) {
+            Utf8Output converter;
+            ASSERT_TRUE(platform::convert_whole(converter, written, expected));
+        }
+        EXPECT_TRUE(file_contents(f) == expected);
+        EXPECT_TRUE(out.close());
+    }
 }
 
 TEST(Output, ImmediateOutputIsNotHeldBack) {

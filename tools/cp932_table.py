@@ -7,9 +7,11 @@ the program is built for converts alike.
 Decoding: one entry for each lead byte (0x81-0x9F, 0xE0-0xFC) and trail
 byte (0x40-0xFC), the code point or 0 where the pair means nothing.
 Encoding: the code points of the BMP in pages of 256, each page that holds
-a character stored once.  Where several codes decode to one character, the
-one Windows and glibc write is kept: JIS X 0208 first, then NEC's row 13,
-then IBM's extensions (0xFA-0xFC), then NEC's copy of them (0xED, 0xEE)."""
+a character stored once, after a page of none that the code points of
+every other page share, so that a look-up takes no branch.  Where several
+codes decode to one character, the one Windows and glibc write is kept:
+JIS X 0208 first, then NEC's row 13, then IBM's extensions (0xFA-0xFC),
+then NEC's copy of them (0xED, 0xEE)."""
 import sys
 
 LEADS = list(range(0x81, 0xA0)) + list(range(0xE0, 0xFD))
@@ -67,15 +69,15 @@ def main(argv):
            "#include <cstdint>", "", "namespace cp932_tables {", "",
            f"extern const uint16_t kDecode[{len(decoded)}] = {{"]
     out += rows(decoded)
-    out += ["};", "", "// The page of each code point's high byte: 0 for none, else its index + 1."]
+    out += ["};", "", "// The page of each code point's high byte in kEncode: 0, the page of none, or its own."]
     index = [0] * 256
     for i, page in enumerate(order):
         index[page] = i + 1
     out += ["extern const uint8_t kEncodePage[256] = {"]
     out += ["    " + " ".join(f"{v}," for v in index[i:i + 16]) for i in range(0, 256, 16)]
-    out += ["};", "", f"extern const uint16_t kEncode[{len(order)}][256] = {{"]
-    for page in order:
-        out += ["    {"] + ["    " + r for r in rows(pages[page])] + ["    },"]
+    out += ["};", "", f"extern const uint16_t kEncode[{len(order) + 1}][256] = {{"]
+    for page in [[0] * 256] + [pages[p] for p in order]:
+        out += ["    {"] + ["    " + r for r in rows(page)] + ["    },"]
     out += ["};", "", "}  // namespace cp932_tables", ""]
     with open(argv[1], "w", encoding="ascii") as f:
         f.write("\n".join(out))

@@ -1,5 +1,6 @@
 #include "catalogue/catalogue_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -48,45 +49,90 @@ void crlf_lines(std::string& text) {
 
 }  // namespace
 
-std::string utf8_catalogue_to_cp932(const char* in, size_t n, std::string& out) {
-    const char* p = in;
-    const char* const end = in + n;
-    size_t line = 1;
-    // Written through a pointer into a buffer about as large as the input,
-    // grown when a mark or a CR needs more: a character or two at a time
-    // through std::string costs more than the conversion.
-    out.assign(n + n / 8 + 64, '\0');
-    char* o = &out[0];
-    char* limit = o + out.size();
-    while (p < end) {
-        if (limit - o < 32) {
-            const size_t at = static_cast<size_t>(o - &out[0]);
-            out.resize(out.size() * 2);
-            o = &out[at];
-            limit = &out[0] + out.size();
+namespace {
+
+// Opens a gap of at least `need` bytes before text[r, end), the part not
+// yet converted, and an eighth of that more, so that a text of such lines
+// moves rarely; returns the gap's size.
+size_t open_gap(std::string& text, size_t r, size_t end, size_t need) {
+    const size_t gap = need + (end - r) / 8 + 64;
+    text.resize(end + gap);
+    memmove(&text[r + gap], &text[r], end - r);
+    return gap;
+}
+
+}  // namespace
+
+std::string utf8_catalogue_to_cp932(std::string& text, size_t from) {
+    // Converted in place, written behind where it is read: no fresh buffer
+    // to fault in and clear.  Nothing grows but a line feed after no CR and
+    // a character written as "&#N;"; those first open a gap when they need
+    // one.
+    char* s = &text[0];
+    size_t r = from, w = 0, end = text.size();
+    while (r < end) {
+        const size_t at = r;
+        // Most of a catalogue is runs of kana and kanji, which CP932 writes
+        // in two bytes instead of three, and runs of ASCII other than line
+        // feeds, which stay as they are: each run the shortest way.
+        // Anything else, or in doubt, goes the whole way below.
+        for (; end - r >= 3; r += 3, w += 2) {
+            // Four bytes read at once, in order: the fourth is at most the
+            // string's own terminating NUL.
+            const unsigned char* u = reinterpret_cast<const unsigned char*>(s + r);
+            const uint32_t bytes = uint32_t(u[0]) << 24 | uint32_t(u[1]) << 16 | uint32_t(u[2]) << 8 | u[3];
+            if ((bytes & 0xF0C0C000) != 0xE0808000) break;
+            const char32_t cp = (bytes >> 12 & 0xF000) | (bytes >> 10 & 0xFC0) | (bytes >> 8 & 0x3F);
+            // No overlong form; surrogates have no code.
+            const uint16_t code = cp >= 0x800 ? cp932::code_of(cp) : 0;
+            if (code <= 0xFF) break;
+            s[w] = static_cast<char>(code >> 8);
+            s[w + 1] = static_cast<char>(code);
         }
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c < 0x80) {
-            if (c == '\n') {
-                if (o == &out[0] || o[-1] != '\r') *o++ = '\r';
-                ++line;
-            }
-            *o++ = static_cast<char>(c);
-            ++p;
+        for (; r < end && static_cast<unsigned char>(s[r]) < 0x80 && s[r] != '\n'; ++r) s[w++] = s[r];
+        if (r != at) continue;
+
+        const unsigned char c = static_cast<unsigned char>(s[r]);
+        if (c == '\n' && w && s[w - 1] == '\r') {
+            s[w++] = s[r++];
             continue;
         }
-        size_t len = 0;
-        const char32_t cp = utf8::decode(p, static_cast<size_t>(end - p), len);
-        if (cp == cp932::kNone) {
-            out.clear();
-            return "invalid UTF-8 in line " + std::to_string(line);
+        char grown[16] = "\r\n";
+        size_t len = 1, made = 2;
+        if (c >= 0x80) {
+            const char32_t cp = utf8::decode(s + r, end - r, len);
+            if (cp == cp932::kNone) {
+                // Every line feed read so far stands in what was written.
+                const long line = 1 + std::count(s, s + w, '\n');
+                text.clear();
+                return "invalid UTF-8 in line " + std::to_string(line);
+            }
+            // Never longer than the character, so never past what was read.
+            made = cp932::encode(cp, s + w);
+            if (made) {
+                w += made;
+                r += len;
+                continue;
+            }
+            made = static_cast<size_t>(snprintf(grown, sizeof grown, "&#%u;", static_cast<unsigned>(cp)));
         }
-        p += len;
-        const size_t made = cp932::encode(cp, o);
-        o += made ? made : static_cast<size_t>(snprintf(o, 16, "&#%u;", static_cast<unsigned>(cp)));
+        if (w + made > r + len) {
+            const size_t gap = open_gap(text, r, end, made);
+            s = &text[0];
+            r += gap;
+            end += gap;
+        }
+        memcpy(s + w, grown, made);
+        w += made;
+        r += len;
     }
-    out.resize(static_cast<size_t>(o - &out[0]));
+    text.resize(w);
     return "";
+}
+
+std::string utf8_catalogue_to_cp932(const char* in, size_t n, std::string& out) {
+    out.assign(in, n);
+    return utf8_catalogue_to_cp932(out);
 }
 
 std::vector<std::string> catalogue_labels() {
@@ -133,9 +179,8 @@ bool utf8_start(const std::string& text) { return starts_with(text, kBom) || sta
 // The same for a first line in either encoding, line feed included.
 std::string first_line_problem(const std::string& line, const std::string& entry) {
     if (!utf8_start(line)) return start_problem(line, entry);
-    const size_t skip = starts_with(line, kBom) ? 3 : 0;
-    std::string converted;
-    const std::string problem = utf8_catalogue_to_cp932(line.data() + skip, line.size() - skip, converted);
+    std::string converted = line;
+    const std::string problem = utf8_catalogue_to_cp932(converted, starts_with(line, kBom) ? 3 : 0);
     return problem.empty() ? start_problem(converted, entry) : problem;
 }
 
@@ -177,11 +222,8 @@ std::string read_catalogue(std::string& bytes, std::string& text, Edition& editi
         text.swap(bytes);
     }
     if (utf8_start(text)) {
-        const size_t skip = starts_with(text, kBom) ? 3 : 0;
-        std::string converted;
-        const std::string problem = utf8_catalogue_to_cp932(text.data() + skip, text.size() - skip, converted);
+        const std::string problem = utf8_catalogue_to_cp932(text, starts_with(text, kBom) ? 3 : 0);
         if (!problem.empty()) return problem;
-        text.swap(converted);
         edition.utf8 = true;
     }
     if (text.empty()) return "the catalogue in it is empty";

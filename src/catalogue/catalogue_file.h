@@ -22,10 +22,14 @@
 std::string read_catalogue(std::string& bytes, std::string& text, Edition& edition,
                            WholeInflater whole = whole_inflater, const Limits& limits = outside_limits());
 
-// UTF-8 to the program's Shift-JIS; a character Shift-JIS lacks becomes
-// "&#N;" (its decimal code point), as in the library's own Shift-JIS list.
-// Lines ending in LF alone end in CR LF.  Returns "" or why the text is not
-// UTF-8 (the line where it stops being so).
+// The UTF-8 text from `from` on (past a byte-order mark) made into the
+// program's Shift-JIS, in place: `text` holds the result alone, or nothing
+// when it is not UTF-8.  A character Shift-JIS lacks becomes "&#N;" (its
+// decimal code point), as in the library's own Shift-JIS list.  Lines
+// ending in LF alone end in CR LF.  Returns "" or why the text is not UTF-8
+// (the line where it stops being so).
+std::string utf8_catalogue_to_cp932(std::string& text, size_t from = 0);
+// The same from the n bytes at `in` into `out`.
 std::string utf8_catalogue_to_cp932(const char* in, size_t n, std::string& out);
 
 // The person/work list's 14 labels, Shift-JIS, as its first line has them.

@@ -39,7 +39,7 @@ void Output::raw_in_blocks(const char* s, size_t n) {
         used_ += take;
         s += take;
         n -= take;
-        if (used_ >= block_) spill();
+        if (used_ >= block_) hand_on(false);
     }
 }
 
@@ -101,15 +101,23 @@ void Output::colour(uint16_t attr, platform::ConsoleHandle handle) {
     }
 }
 
-void Output::spill() {
-    if (!used_) return;
+void Output::hand_on(bool whole) {
+    if (!used_ && converted_.empty()) return;
+    // A file takes whole pages at offsets of whole pages with the least
+    // work from the system (it has whole pages to fill, not parts to
+    // merge), and a block is many pages: so, but for a flush, what goes
+    // to a file ends where a block of it ends, the rest waiting for the
+    // next, in the buffer or, once converted, in converted_.
+    const bool in_blocks = !whole && file_ && !sink_ && !immediate_;
+    size_t n = used_;  // of the buffer
+    if (in_blocks && !converter_) n -= (written_ + used_) % block_;
     const char* text = buf_.get();
-    size_t size = used_;
+    size_t size = n;
     if (converter_) {
-        converted_.clear();
-        converter_->convert(buf_.get(), used_, converted_);
+        converter_->convert(buf_.get(), n, converted_);
         text = converted_.data();
         size = converted_.size();
+        if (in_blocks) size -= (written_ + size) % block_;
     }
     if (mem_) {
         mem_->append(text, size);
@@ -118,7 +126,10 @@ void Output::spill() {
     } else if (file_ && !error_) {
         if (fwrite(text, 1, size, file_) != size) error_ = platform::write_error();
     }
-    used_ = 0;
+    written_ += size;
+    if (converter_) converted_.erase(0, size);
+    used_ -= n;
+    memmove(buf_.get(), buf_.get() + n, used_);
 }
 
 // A character left incomplete at the very end is shown as unconvertible.

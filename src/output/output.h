@@ -58,12 +58,12 @@ public:
     // block; `took` then says how many of them were written.
     char* room(size_t n) {
         if (n > block_) return nullptr;
-        if (n > 2 * block_ - used_) spill();
+        if (n > 2 * block_ - used_) hand_on(false);
         return buf_.get() + used_;
     }
     void took(size_t n) {
         used_ += n;
-        if (used_ >= block_) spill();
+        if (used_ >= block_) hand_on(false);
     }
     std::string_view line_end() const { return line_end_; }
     // Whether text from outside written here in the screen's layout shows
@@ -100,13 +100,17 @@ private:
         if (n <= 2 * block_ - used_) {
             memcpy(buf_.get() + used_, s, n);
             used_ += n;
-            if (used_ >= block_) spill();
+            if (used_ >= block_) hand_on(false);
         } else {
             raw_in_blocks(s, n);
         }
     }
     void raw_in_blocks(const char* s, size_t n);
-    void spill();
+    // Hands the buffer's text on, converted if need be: all of it when
+    // `whole`; else as much as makes up whole blocks of the file, the rest
+    // moved to the buffer's start (or kept converted).
+    void hand_on(bool whole);
+    void spill() { hand_on(true); }
     void end_text();
 
     FILE* file_;
@@ -120,8 +124,9 @@ private:
     size_t block_;
     std::unique_ptr<char[]> buf_;
     size_t used_ = 0;
+    uint64_t written_ = 0;  // bytes handed on
     std::unique_ptr<platform::TextConverter> converter_;
-    std::string converted_;
+    std::string converted_;  // converted text not yet handed on
     std::unique_ptr<platform::TextSink> sink_;
 };
 

@@ -4,7 +4,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+
+// Made at build time by tools/cp932_table.py.
+namespace cp932_tables {
+extern const uint16_t kDecode[60 * 189];
+extern const uint8_t kEncodePage[256];
+extern const uint16_t kEncode[][256];
+}  // namespace cp932_tables
 
 namespace cp932 {
 
@@ -18,9 +26,31 @@ char32_t decode(const char* s, size_t n, size_t& len);
 
 // Appends the CP932 form of `cp`; false (nothing appended) when it has none.
 bool encode(char32_t cp, std::string& out);
+
+// The CP932 code of a code point of the BMP from U+0080 on: one byte, or
+// two as lead << 8 | trail, or 0 when it has none.  No branch: a page of
+// the BMP without a character shares one page of none.
+inline uint16_t code_of(char32_t cp) { return cp932_tables::kEncode[cp932_tables::kEncodePage[cp >> 8]][cp & 0xFF]; }
+
 // Writes the CP932 form of `cp` at out; its length (1 or 2), or 0 when it
-// has none.
-size_t encode(char32_t cp, char out[2]);
+// has none.  Inline, as utf8::decode below: their callers go through whole
+// texts a character at a time.
+inline size_t encode(char32_t cp, char out[2]) {
+    if (cp < 0x80) {
+        out[0] = static_cast<char>(cp);
+        return 1;
+    }
+    if (cp > 0xFFFF) return 0;
+    const uint16_t code = code_of(cp);
+    if (!code) return 0;
+    if (code <= 0xFF) {
+        out[0] = static_cast<char>(code);
+        return 1;
+    }
+    out[0] = static_cast<char>(code >> 8);
+    out[1] = static_cast<char>(code & 0xFF);
+    return 2;
+}
 
 }  // namespace cp932
 
@@ -29,7 +59,36 @@ namespace utf8 {
 // The character at s (n > 0 bytes left), as cp932::decode: kNone for a
 // byte that starts no well-formed character (len 1), so that invalid text
 // can be reported or replaced byte by byte.
-char32_t decode(const char* s, size_t n, size_t& len);
+inline char32_t decode(const char* s, size_t n, size_t& len) {
+    const auto* u = reinterpret_cast<const unsigned char*>(s);
+    len = 1;
+    const unsigned c = u[0];
+    if (c < 0x80) return c;
+    // By the lead byte's length, three bytes first (the kana and kanji):
+    // continuation bytes only, and a code point in the length's own range,
+    // so no overlong form, surrogate or code point beyond U+10FFFF.
+    const auto continues = [u](size_t i) { return (u[i] & 0xC0) == 0x80; };
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (n < 3 || !continues(1) || !continues(2)) return cp932::kNone;
+        const char32_t cp = (c & 0x0F) << 12 | (u[1] & 0x3F) << 6 | (u[2] & 0x3F);
+        if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return cp932::kNone;
+        len = 3;
+        return cp;
+    }
+    if (c >= 0xC2 && c <= 0xDF) {
+        if (n < 2 || !continues(1)) return cp932::kNone;
+        len = 2;
+        return (c & 0x1F) << 6 | (u[1] & 0x3F);
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (n < 4 || !continues(1) || !continues(2) || !continues(3)) return cp932::kNone;
+        const char32_t cp = (c & 0x07) << 18 | (u[1] & 0x3F) << 12 | (u[2] & 0x3F) << 6 | (u[3] & 0x3F);
+        if (cp < 0x10000 || cp > 0x10FFFF) return cp932::kNone;
+        len = 4;
+        return cp;
+    }
+    return cp932::kNone;
+}
 
 // Well-formed UTF-8 throughout: no stray or missing continuation byte, no
 // overlong form, surrogate or code point beyond U+10FFFF.
