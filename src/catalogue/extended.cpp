@@ -146,7 +146,8 @@ bool plain_row(const char* s, size_t n, size_t i, size_t most, RowFields& row) {
         const uint64_t parity = prefix_parity(quotes) ^ within;
         const uint64_t inside = parity ^ quotes;  // within quotes before each byte
         const uint64_t opening = quotes & ~inside;
-        // A line feed before an opening quote ends the row before it.
+        // A line feed counts among the marks: one outside quotes ends the
+        // row before the quote.
         const uint64_t bad = opening & ~((bits.separator | quotes) << 1 | after_mark);
         const uint64_t doubled = opening & (quotes << 1 | after_quote);
         for (uint64_t separators = bits.separator & ~inside; separators; separators &= separators - 1) {
@@ -272,20 +273,20 @@ std::string split_list(ExtendedList& list, size_t from) {
     list.rows_by_id.clear();
     list.lines = 1;
     uint32_t at[kExtendedFields + 2];
-    RowFields row;
+    RowFields plain;
     const bool wide = used > RowFields::kMost;  // a header no list has: every row split a field at a time
     while (i < n) {
         ++list.lines;
         std::fill(std::begin(at), std::end(at), ExtendedList::kMissing);
         size_t fields = 0;
-        if (!wide && plain_row(s, n, i, used, row)) {
-            fields = row.fields;
+        if (!wide && plain_row(s, n, i, used, plain)) {
+            fields = plain.fields;
             for (size_t c : kept) {
                 if (c >= fields) break;
-                const uint32_t start = row.start[c], separator = row.separator[c];
+                const uint32_t start = plain.start[c], separator = plain.separator[c];
                 uint32_t& value = at[slot[c]];
                 bool last;
-                if (row.doubled) {
+                if (plain.doubled) {
                     split_field(s, n, start, value, last);
                 } else if (s[start] != '"') {
                     // Holds no quote: as split_field leaves it, without a look at its bytes.
@@ -299,15 +300,15 @@ std::string split_list(ExtendedList& list, size_t from) {
                     split_field(s, n, start, value, last);
                 }
             }
-            i = row.next;
+            i = plain.next;
         } else {
             bool last = false;
             for (; fields < used && !last; ++fields)
                 i = slot[fields] < 0 ? skip_field(s, n, i, last) : split_field(s, n, i, at[slot[fields]], last);
-            if (!last) fields = 0;  // more than one
             while (!last) i = skip_field(s, n, i, last);
         }
-        // The work ID's is the first column: one empty field is an empty line.
+        // The work ID is the first column's value: a line of one empty field
+        // is an empty line.
         if (fields == 1 && !s[at[kWorkSlot]]) continue;
         const int32_t row = list.rows();
         list.value.insert(list.value.end(), at, at + kExtendedFields);

@@ -82,7 +82,10 @@ int32_t FoldedValues::next(const std::string& needle, int32_t from, uint32_t slo
     return records;
 }
 
-void FoldedValues::add(const std::string& folded) { open_value() += folded, close_value(); }
+void FoldedValues::add(const std::string& folded) {
+    open_value() += folded;
+    close_value();
+}
 
 void FoldedValues::close_value() {
     text_ += '\n';
@@ -231,7 +234,10 @@ FoldedReadings::FoldedReadings(const RecordTable& table, const ExtendedList& ext
             add_sound(sounds_, reading);
             add_sound(sounds_, subtitle);
         } else {
-            for (int k = 0; k < kWorkSlots; ++k) works_.add(none), sounds_.add(none);
+            for (int k = 0; k < kWorkSlots; ++k) {
+                works_.add(none);
+                sounds_.add(none);
+            }
         }
         const char* person = rec->str[kPersonIdColumn];
         if (!l || !person || !last_person || strcmp(person, last_person) != 0) {

@@ -141,9 +141,7 @@ struct Needles {
         if (!reading && !romaji) return;
         readings = index.readings();
         if (!readings) return;
-        if (reading) {
-            work_slots = 1u << kWorkReadingSlot | 1u << kSubtitleReadingSlot;
-        }
+        if (reading) work_slots = 1u << kWorkReadingSlot | 1u << kSubtitleReadingSlot;
         const uint32_t person_slots = (reading ? 1u << kPersonReadingSlot : 0) | (romaji ? 1u << kRomajiSlot : 0);
         found.assign(folded.size(), {-1, -1, -1});
         for (const std::string& k : folded) {
