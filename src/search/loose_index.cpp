@@ -216,6 +216,12 @@ FoldedReadings::FoldedReadings(const RecordTable& table, const ExtendedList& ext
     // each record's is found first, and its values fetched ahead of their
     // folding, and the place of those a little further ahead.
     const std::vector<int32_t> rows = extended.rows_of(table);
+    // Room made at once, for a title's reading of a dozen kana and a
+    // subtitle's of a few (the texts are not copied as they grow), and
+    // under the megabyte that would take whole large pages.
+    const size_t values = static_cast<size_t>(table.n_num) * kWorkSlots;
+    works_.reserve(values, values * 24);
+    sounds_.reserve(values, values * 24);
     constexpr int32_t kAhead = 8;
     for (int32_t l = 0; l < table.n_num; ++l) {
         if (l + 2 * kAhead < table.n_num && rows[l + 2 * kAhead] >= 0)

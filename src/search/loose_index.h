@@ -48,6 +48,11 @@ public:
         return text_;
     }
     void close_value();
+    // Room made at once for `values` more values of `bytes` in all.
+    void reserve(size_t values, size_t bytes) {
+        start_.reserve(start_.size() + values + 1);
+        text_.reserve(text_.size() + bytes);
+    }
 
 protected:
     std::string text_;
