@@ -270,6 +270,9 @@ std::string split_list(ExtendedList& list, size_t from) {
     for (size_t c = 0; c < used; ++c)
         if (slot[c] >= 0) kept.push_back(c);
     list.value.clear();
+    // Room made at once for rows of a few hundred bytes, the fewest the
+    // list's have: the values are not copied as they grow.
+    list.value.reserve(kExtendedFields * (n / 256 + 1));
     list.rows_by_id.clear();
     list.lines = 1;
     uint32_t at[kExtendedFields + 2];
