@@ -91,28 +91,8 @@ size_t split_field(char* s, size_t n, size_t i, uint32_t& start, bool& last) {
     return i + 1;
 }
 
-// Passes over the field at s[i] as split_field would split it, leaving it
-// as it is: most of a row's fields are never used.
-size_t skip_field(const char* s, size_t n, size_t i, bool& last) {
-    if (s[i] == '"') {
-        for (++i;;) {
-            const void* quote = memchr(s + i, '"', n - i);
-            if (!quote) {
-                i = n - 1;
-                break;
-            }
-            i = static_cast<size_t>(static_cast<const char*>(quote) - s) + 1;
-            if (s[i] != '"') break;
-            ++i;
-        }
-    }
-    while (s[i] != ',' && s[i] != '\n') ++i;
-    last = s[i] == '\n';
-    return i + 1;
-}
-
-// Where the fields of a row are, as split_field and skip_field would find
-// them: each field's first byte and its separator, for the first `most`.
+// Where the fields of a row are, as split_field would find them: each
+// field's first byte and its separator, for the first `most`.
 struct RowFields {
     static constexpr size_t kMost = 64;
     uint32_t start[kMost], separator[kMost];
@@ -305,10 +285,12 @@ std::string split_list(ExtendedList& list, size_t from) {
             }
             i = plain.next;
         } else {
+            // A field at a time, those no run uses too.
             bool last = false;
+            uint32_t unused;
             for (; fields < used && !last; ++fields)
-                i = slot[fields] < 0 ? skip_field(s, n, i, last) : split_field(s, n, i, at[slot[fields]], last);
-            while (!last) i = skip_field(s, n, i, last);
+                i = split_field(s, n, i, slot[fields] < 0 ? unused : at[slot[fields]], last);
+            while (!last) i = split_field(s, n, i, unused, last);
         }
         // The work ID is the first column's value: a line of one empty field
         // is an empty line.
