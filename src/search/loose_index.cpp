@@ -112,10 +112,19 @@ public:
         }
     }
 
+    // `value` folded into `out`, and the same without long vowels
+    // (romaji.h) into `sound`.
+    void fold(std::string& out, std::string& sound, const char* value) {
+        if (fold_plain(out, &sound, value)) return;
+        fold(out, value);
+        sound.clear();
+        append_without_long_vowels(out.data(), out.size(), sound);
+    }
+
     // `value` folded into `out`; a name, family then given, also in the
     // other order after a line feed, as a name column's value is.
     void fold(std::string& out, const char* value, const char* given = nullptr) {
-        if (!given && fold_plain(out, value)) return;
+        if (!given && fold_plain(out, nullptr, value)) return;
         len_ = 0;
         append(value);
         const size_t family = len_;
@@ -134,12 +143,18 @@ public:
 private:
     // A reading is mostly kana and ASCII that neither vanish nor join the
     // character before: their folded forms one after another, as the
-    // folder makes them, taken straight from its table.  False, `out`
-    // unspecified, for a value of anything else.
-    bool fold_plain(std::string& out, const char* value) {
-        out.clear();
-        if (!value) return true;
-        for (const auto* u = reinterpret_cast<const unsigned char*>(value); *u;) {
+    // folder makes them, taken straight from its table (and those kept
+    // without long vowels into `sound`, if given).  False, `out` and
+    // `sound` unspecified, for a value of anything else.
+    bool fold_plain(std::string& out, std::string* sound, const char* value) {
+        const size_t n = value ? strlen(value) : 0;
+        // A character folds to at most 4 bytes, copied 4 at a time.
+        out.resize(4 * n + 4);
+        if (sound) sound->resize(4 * n + 4);
+        char* o = &out[0];
+        char* w = sound ? &(*sound)[0] : nullptr;
+        LongVowels long_vowels;
+        for (const auto* u = reinterpret_cast<const unsigned char*>(value); u && *u;) {
             const CodeFold* f;
             if (*u < 0x80) {
                 f = &kCodeFolds[*u];
@@ -152,8 +167,15 @@ private:
             } else {
                 return false;
             }
-            out.append(reinterpret_cast<const char*>(f->form), f->len);
+            memcpy(o, f->form, 4);
+            o += f->len;
+            if (w && !long_vowels.leaves_out(f->folded)) {
+                memcpy(w, f->form, 4);
+                w += f->len;
+            }
         }
+        out.resize(static_cast<size_t>(o - out.data()));
+        if (sound) sound->resize(static_cast<size_t>(w - sound->data()));
         return true;
     }
 
@@ -193,19 +215,13 @@ private:
     const CodeFold* kana_[0x100];  // U+3000 to U+30FF as the folder's table has them; null: not plain
 };
 
-// A folded value without long vowels, into `values`.
-void add_sound(FoldedValues& values, const std::string& folded) {
-    append_without_long_vowels(folded.data(), folded.size(), values.open_value());
-    values.close_value();
-}
-
 }  // namespace
 
 FoldedReadings::FoldedReadings(const RecordTable& table, const ExtendedList& extended) {
     // Each person by the person's first row; -1 until met.
     std::vector<int32_t> person_of_row(static_cast<size_t>(extended.rows()), -1);
     person_of_.assign(static_cast<size_t>(table.n_num), -1);
-    std::string reading, subtitle, name;
+    std::string reading, subtitle, name, reading_sound, subtitle_sound;
     ReadingFolder folder;
     const std::string none;
     // The catalogue lists a person's works together: the last person's
@@ -233,12 +249,12 @@ FoldedReadings::FoldedReadings(const RecordTable& table, const ExtendedList& ext
         const data* rec = table.data0[l];
         const int32_t row = rows[l];
         if (row >= 0) {
-            folder.fold(reading, extended.field(row, kWorkReadingField));
-            folder.fold(subtitle, extended.field(row, kSubtitleReadingField));
+            folder.fold(reading, reading_sound, extended.field(row, kWorkReadingField));
+            folder.fold(subtitle, subtitle_sound, extended.field(row, kSubtitleReadingField));
             works_.add(reading);
             works_.add(subtitle);
-            add_sound(sounds_, reading);
-            add_sound(sounds_, subtitle);
+            sounds_.add(reading_sound);
+            sounds_.add(subtitle_sound);
         } else {
             for (int k = 0; k < kWorkSlots; ++k) {
                 works_.add(none);
@@ -258,7 +274,8 @@ FoldedReadings::FoldedReadings(const RecordTable& table, const ExtendedList& ext
         if (!new_person) continue;
         folder.fold(reading, extended.field(first, kFamilyReadingField), extended.field(first, kGivenReadingField));
         people_[kPersonReadingSlot].add(reading);
-        add_sound(people_[kPersonSoundSlot], reading);
+        append_without_long_vowels(reading.data(), reading.size(), people_[kPersonSoundSlot].open_value());
+        people_[kPersonSoundSlot].close_value();
         folder.fold(name, extended.field(first, kFamilyRomajiField), extended.field(first, kGivenRomajiField));
         people_[kRomajiSlot].add(name);
     }

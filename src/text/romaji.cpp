@@ -146,10 +146,17 @@ std::string without_long_vowels(const std::string& folded) {
     return out;
 }
 
+bool LongVowels::leaves_out(char32_t c) {
+    if (c == 0x30FC || (c == 0x30A6 && (before_ == 'o' || before_ == 'u')) || (c == 0x30AA && before_ == 'o'))
+        return true;
+    before_ = vowel_of(c);
+    return false;
+}
+
 void append_without_long_vowels(const char* folded, size_t n, std::string& out) {
     size_t w = out.size();
     out.resize(w + n);
-    char before = 0;  // the vowel of the kana kept last
+    LongVowels long_vowels;
     for (size_t i = 0; i < n;) {
         const auto c0 = static_cast<unsigned char>(folded[i]);
         size_t len = 1;
@@ -161,12 +168,8 @@ void append_without_long_vowels(const char* folded, size_t n, std::string& out) 
         } else if (c0 >= 0x80) {
             c = utf8::decode(folded + i, n - i, len);
         }
-        const bool long_vowel =
-            c == 0x30FC || (c == 0x30A6 && (before == 'o' || before == 'u')) || (c == 0x30AA && before == 'o');
-        if (!long_vowel) {
+        if (!long_vowels.leaves_out(c))
             for (size_t k = 0; k < len; ++k) out[w++] = folded[i + k];
-            before = vowel_of(c);
-        }
         i += len;
     }
     out.resize(w);

@@ -21,3 +21,13 @@ std::string romaji_to_kana(const std::string& folded);
 std::string without_long_vowels(const std::string& folded);
 // The same, of folded[0, n), appended to `out`.
 void append_without_long_vowels(const char* folded, size_t n, std::string& out);
+
+// The same a character at a time, for a text folded a character at a time.
+class LongVowels {
+public:
+    // Whether folded character c is left out, after those given before it.
+    bool leaves_out(char32_t c);
+
+private:
+    char before_ = 0;  // the vowel of the kana kept last
+};
