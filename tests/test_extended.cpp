@@ -4,12 +4,14 @@
 // the readings and romaji of the rows joined to them.
 #include <ctime>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "archive/zip_writer.h"
 #include "catalogue/extended.h"
 #include "catalogue/records.h"
+#include "search/loose_index.h"
 #include "search/search.h"
 #include "sj.h"
 #include "text/cp932.h"
@@ -178,6 +180,92 @@ TEST(Extended, EveryForm) {
     EXPECT_EQ(edition.entry, "list_person_all_extended_utf8.csv");
 }
 
+// A row of the list with its values written raw, quotes and all: "v<c>"
+// for each column not given, the row's IDs 000127 and 000879.
+std::string raw_row(std::map<int, std::string> raw, int columns = 55) {
+    raw.emplace(0, "\"000127\"");
+    raw.emplace(14, "\"000879\"");
+    std::string line;
+    for (int c = 0; c < columns; ++c) {
+        const auto v = raw.find(c);
+        line += (c ? "," : "") + (v != raw.end() ? v->second : "\"v" + std::to_string(c) + "\"");
+    }
+    return line + "\r\n";
+}
+
+// Rows read a field at a time by the rules of the list's quoting, wherever
+// a quote stands: a quote opens a field only at its start, a doubled one
+// within it stands for one, what follows its closing quote is dropped, and
+// a quote elsewhere is a character.  Each row is read behind titles of
+// every length up to past 64 bytes, so that its quotes and separators fall
+// on every side of wherever the reader steps.
+TEST(Extended, QuotesWhereverTheyStand) {
+    struct Case {
+        const char* what;
+        std::map<int, std::string> raw;
+        const char* reading;    // 作品名読み, column 2
+        const char* original;   // 原題, column 6
+        const char* published;  // 初出, column 7
+        const char* text_url;   // テキストファイルURL, column 45; null: the row is too short
+        int columns = 55;
+    };
+    const Case cases[] = {
+        {"quoted values", {}, "v2", "v6", "v7", "v45"},
+        {"doubled quotes", {{6, "\"\"\"Q\"\" o\""}, {5, "\"a\"\"\""}}, "v2", "\"Q\" o", "v7", "v45"},
+        {"a doubled quote alone", {{6, "\"\"\"\""}}, "v2", "\"", "v7", "v45"},
+        {"empty quoted values", {{2, "\"\""}, {6, "\"\""}}, "", "", "v7", "v45"},
+        {"a quote within an unquoted value", {{2, "ab\"c"}, {3, "d\"e"}}, "ab\"c", "v6", "v7", "v45"},
+        {"what follows a closing quote", {{7, "\"初出\"1915"}, {3, "\"a\"b\"c"}}, "v2", "v6", "初出", "v45"},
+        {"a quote after the closing one", {{6, "\"a\"b\"c"}}, "v2", "a", "v7", "v45"},
+        {"commas within quotes", {{3, "\"a,b,c\""}, {7, "\"x, y\""}}, "v2", "v6", "x, y", "v45"},
+        {"line feeds within quotes", {{7, "\"one\ntwo\""}, {27, "\"x\r\ny\""}}, "v2", "v6", "one\ntwo", "v45"},
+        {"unquoted values", {{2, "yomi"}, {45, "https://e/1.zip"}}, "yomi", "v6", "v7", "https://e/1.zip"},
+        {"a row ending in an unquoted value", {{45, "https://e/1.zip"}}, "v2", "v6", "v7", "https://e/1.zip", 46},
+        {"a row too short for a value", {}, "v2", "v6", "v7", nullptr, 45},
+    };
+    for (const Case& c : cases) {
+        for (int title = 0; title <= 70; ++title) {
+            std::map<int, std::string> raw = c.raw;
+            raw.emplace(1, "\"" + std::string(static_cast<size_t>(title), 'x') + "\"");
+            // The row read between two plain ones.
+            std::string bytes = std::string(kHeader) + "\r\n" + raw_row({{0, "\"1\""}}) + raw_row(raw, c.columns) +
+                                raw_row({{0, "\"2\""}});
+            ExtendedList list;
+            Edition edition;
+            ASSERT_EQ(read_extended(bytes, list, edition), "") << c.what;
+            ASSERT_EQ(list.rows(), 3) << c.what;
+            const int32_t r = list.find("000127", "000879");
+            ASSERT_EQ(r, 1) << c.what << ", title " << title;
+            EXPECT_STREQ(list.field(r, kWorkReadingField), c.reading) << c.what << ", title " << title;
+            EXPECT_STREQ(list.field(r, kOriginalTitleField), c.original) << c.what << ", title " << title;
+            EXPECT_STREQ(list.field(r, kFirstPublishedField), c.published) << c.what << ", title " << title;
+            EXPECT_STREQ(list.field(r, kTextUrlField), c.text_url) << c.what << ", title " << title;
+            EXPECT_EQ(list.find("1", "879"), 0);
+            EXPECT_EQ(list.find("2", "879"), 2);
+            EXPECT_STREQ(list.field(2, kXhtmlUrlField), "v50") << c.what << ", title " << title;
+        }
+    }
+}
+
+// Lines of nothing, or of one empty value, are no rows; a quote left open
+// holds the rest of the text, up to its last line feed.
+TEST(Extended, EmptyLinesAndAQuoteLeftOpen) {
+    // The last row's 姓読み, column 17, opens a quote it never closes.
+    std::string last = raw_row({{0, "\"2\""}}, 17);
+    last.resize(last.size() - 2);
+    std::string bytes = std::string(kHeader) + "\r\n" + raw_row({}) + "\r\n\"\"\r\n\n" + last + ",\"open,\"\"\r\n";
+    ExtendedList list;
+    Edition edition;
+    ASSERT_EQ(read_extended(bytes, list, edition), "");
+    EXPECT_EQ(list.rows(), 2);
+    EXPECT_EQ(list.lines, 6);
+    EXPECT_EQ(list.find("000127", "000879"), 0);
+    const int32_t open = list.find("2", "879");
+    ASSERT_EQ(open, 1);
+    EXPECT_STREQ(list.field(open, kFamilyReadingField), "open,\"\r");
+    EXPECT_EQ(list.field(open, kGivenReadingField), nullptr);
+}
+
 TEST(Extended, NotTheList) {
     struct Bad {
         std::string bytes;
@@ -308,6 +396,47 @@ TEST(Extended, LooseSearchThroughReadings) {
 }
 
 // A match through a reading marks nothing in the record's 14 values.
+// A reading is folded as the catalogue's values are, through CP932 (a
+// character CP932 lacks as "&#N;"), whichever way the folder takes: every
+// kana-block character and printable ASCII between a kana and a letter.
+TEST(Extended, ReadingsFoldedThroughCp932) {
+    std::vector<char32_t> characters;
+    for (char32_t c = 0x20; c < 0x7F; ++c) characters.push_back(c);
+    for (char32_t c = 0x3000; c < 0x3100; ++c) characters.push_back(c);
+    std::string catalogue =
+        sj("人物ID,著者名,作品ID,作品名,c4,翻訳者名等,c6,c7,c8,c9,c10,c11,c12,c13\r\n"
+           "000879,芥川 竜之介,000127,羅生門,k,,i,p,s,d,b,pub,e1,e2\r\n");
+    RecordTable table;
+    load_records(catalogue, table);
+    for (char32_t c : characters) {
+        std::string reading = "カ";
+        utf8::encode(c, reading);
+        reading += "a";
+        std::string cp932;
+        for (size_t i = 0, len; i < reading.size(); i += len) {
+            const char32_t r = utf8::decode(reading.data() + i, reading.size() - i, len);
+            if (!cp932::encode(r, cp932)) cp932 += "&#" + std::to_string(static_cast<unsigned>(r)) + ";";
+        }
+        const std::string folded = fold_cp932(cp932.data(), cp932.size());
+        std::string quoted;
+        for (char q : reading) quoted += q == '"' ? std::string("\"\"") : std::string(1, q);
+        std::string bytes = std::string(kHeader) + "\r\n" + raw_row({{2, "\"" + quoted + "\""}});
+        ExtendedList list;
+        Edition edition;
+        ASSERT_EQ(read_extended(bytes, list, edition), "");
+        const FoldedReadings readings(table, list);
+        const FoldedValues& works = readings.works();
+        const size_t v = size_t(1) * kWorkSlots + kWorkReadingSlot;  // record 1's
+        EXPECT_EQ(works.text().substr(works.value_start(v), works.value_start(v + 1) - works.value_start(v)),
+                  folded + "\n")
+            << std::hex << static_cast<unsigned>(c);
+        const FoldedValues& sounds = readings.sounds();
+        EXPECT_EQ(sounds.text().substr(sounds.value_start(v), sounds.value_start(v + 1) - sounds.value_start(v)),
+                  without_long_vowels(folded) + "\n")
+            << std::hex << static_cast<unsigned>(c);
+    }
+}
+
 TEST(Extended, ReadingMatchesMarkNothing) {
     Joined j;
     const SearchIndex index(j.table, &j.list);

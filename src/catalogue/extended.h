@@ -11,6 +11,7 @@
 
 #include "archive/whole_inflate.h"
 #include "catalogue/edition.h"
+#include "catalogue/records.h"
 
 // The companion's values a run uses, in the order of the list's columns.
 enum ExtendedField : int {
@@ -63,6 +64,8 @@ struct ExtendedList {
     int32_t find(const char* work_id, const char* person_id) const;
     // The first row of a person, whatever the work, or -1.
     int32_t find_person(const char* person_id) const;
+    // find() of each record of a catalogue at once (-1 for its label line).
+    std::vector<int32_t> rows_of(const RecordTable& table) const;
 };
 
 // Makes `bytes`, a whole file (the ZIP archive or the CSV bare, UTF-8 with

@@ -41,6 +41,18 @@ public:
     // Appends the next value, folded; end() after the last.
     void add(const std::string& folded);
     void end();
+    // The same in place: the next value starts at the end of the text
+    // returned, where the caller appends it, and close_value() ends it.
+    std::string& open_value() {
+        start_.push_back(static_cast<uint32_t>(text_.size()));
+        return text_;
+    }
+    void close_value();
+    // Room made at once for `values` more values of `bytes` in all.
+    void reserve(size_t values, size_t bytes) {
+        start_.reserve(start_.size() + values + 1);
+        text_.reserve(text_.size() + bytes);
+    }
 
 protected:
     std::string text_;
@@ -61,9 +73,6 @@ public:
 enum WorkSlot : int {
     kWorkReadingSlot,      // 作品名読み
     kSubtitleReadingSlot,  // 副題読み
-    // The same two without long vowels (romaji.h), for keywords in romaji.
-    kWorkSoundSlot,
-    kSubtitleSoundSlot,
     kWorkSlots
 };
 enum PersonSlot : int {
@@ -77,12 +86,18 @@ class FoldedReadings {
 public:
     FoldedReadings(const RecordTable& table, const ExtendedList& extended);
     const FoldedValues& works() const { return works_; }
+    // The works' readings without long vowels (romaji.h), for keywords in
+    // romaji, in the same slots: a keyword looks through only its own kind.
+    const FoldedValues& sounds() const { return sounds_; }
     // The records, in order, whose person holds `needle` in one of the slots.
     std::vector<int32_t> person_records(const std::string& needle, uint32_t slots) const;
 
 private:
     FoldedValues works_{kWorkSlots};
-    FoldedValues people_{kPersonSlots};
+    FoldedValues sounds_{kWorkSlots};
+    // A text for each slot, a keyword looking through only those it is
+    // looked for in.
+    FoldedValues people_[kPersonSlots] = {FoldedValues(1), FoldedValues(1), FoldedValues(1)};
     std::vector<int32_t> person_of_;  // each record's person in people_, or -1
     int32_t people_count_ = 0;
 };

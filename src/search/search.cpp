@@ -122,7 +122,7 @@ struct Needles {
     std::vector<bool> latin;
     const FoldedCatalogue* catalogue = nullptr;
     const FoldedReadings* readings = nullptr;
-    uint32_t work_slots = 0, sound_slots = 0;
+    uint32_t work_slots = 0;  // the same in the works' readings and in their sounds
     // For each keyword, the record last found in the catalogue, in the
     // works' readings and in their sounds: a place is looked in again only
     // once the search has passed it, so that a place with no more hits is
@@ -141,10 +141,7 @@ struct Needles {
         if (!reading && !romaji) return;
         readings = index.readings();
         if (!readings) return;
-        if (reading) {
-            work_slots = 1u << kWorkReadingSlot | 1u << kSubtitleReadingSlot;
-            sound_slots = 1u << kWorkSoundSlot | 1u << kSubtitleSoundSlot;
-        }
+        if (reading) work_slots = 1u << kWorkReadingSlot | 1u << kSubtitleReadingSlot;
         const uint32_t person_slots = (reading ? 1u << kPersonReadingSlot : 0) | (romaji ? 1u << kRomajiSlot : 0);
         found.assign(folded.size(), {-1, -1, -1});
         for (const std::string& k : folded) {
@@ -198,7 +195,7 @@ struct Needles {
         if (last[1] < from)
             last[1] = work_slots && !latin[k] ? readings->works().next(folded[k], from, work_slots) : table.n_num;
         if (last[2] < from)
-            last[2] = sounds[k].empty() ? table.n_num : readings->works().next(sounds[k], from, sound_slots);
+            last[2] = sounds[k].empty() ? table.n_num : readings->sounds().next(sounds[k], from, work_slots);
         const auto person = std::lower_bound(people[k].begin(), people[k].end(), from);
         return std::min({last[0], last[1], last[2], person == people[k].end() ? table.n_num : *person});
     }

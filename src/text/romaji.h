@@ -2,6 +2,7 @@
 // person by its reading from a keyword typed in romaji.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // A keyword in romaji (folded: lower case, UTF-8) as katakana, UTF-8, or ""
@@ -18,3 +19,15 @@ std::string romaji_to_kana(const std::string& folded);
 // and so are ウ after a kana ending in o or u, and オ after one ending in o
 // (ラショウモン, ラショーモン and ラショモン are all ラショモン).
 std::string without_long_vowels(const std::string& folded);
+// The same, of folded[0, n), appended to `out`.
+void append_without_long_vowels(const char* folded, size_t n, std::string& out);
+
+// The same a character at a time, for a text folded a character at a time.
+class LongVowels {
+public:
+    // Whether folded character c is left out, after those given before it.
+    bool leaves_out(char32_t c);
+
+private:
+    char before_ = 0;  // the vowel of the kana kept last
+};
