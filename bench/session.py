@@ -40,6 +40,8 @@ AUTHOR = "芥川".encode("cp932")  # an author with some hundreds of hits
 COMMON = "新字新仮名".encode("cp932")  # the spelling of most entries
 EVERY = "公開".encode("cp932")  # the status of every entry: every record is a hit
 
+CPU = ("cpu",)  # held in CPU time alone
+
 # Byte search like the program's, whatever the user's locale.
 PIPELINE_ENV = dict(os.environ, LC_ALL="C")
 
@@ -108,13 +110,16 @@ def compare(runs, sides, failures, statistic=statistics.median):
     return {name: statistic(t) for name, t in times.items()}
 
 
-def versus(lines, medians, name, baseline, target, failures):
+def versus(lines, medians, name, baseline, target, failures, held=("wall", "cpu")):
     """Lines for name's wall and CPU times against baseline's (which have
-    their own lines already); a side with a failed run misses its target."""
+    their own lines already), the kinds in `held` against the target, the
+    others for what they show; a side with a failed run misses its
+    target."""
     failed = any(f and f.split()[0] in (name, baseline) for f in failures)
     for kind in ("wall", "cpu"):
         n, b = f"{name}/{kind}", f"{baseline}/{kind}"
-        lines.append(line(n, medians[n] * 1e3, "ms", medians[n] / medians[b], b, target, failed))
+        lines.append(line(n, medians[n] * 1e3, "ms", medians[n] / medians[b], b, target if kind in held else None,
+                          failed))
 
 
 def line(name, value, unit, ratio=None, baseline=None, target=None, failed=False):
@@ -189,8 +194,10 @@ def main():
         for name in ("floor", "unzip_grep"):
             for kind in ("wall", "cpu"):
                 lines.append(line(f"{name}/{kind}", medians[f"{name}/{kind}"] * 1e3, "ms"))
-        versus(lines, medians, "session_one_keyword", "floor", 1.35, failures)
-        versus(lines, medians, "session_author", "floor", 1.5, failures)
+        # The start-up and the output's speed are held in CPU time: the wall
+        # time of a run that writes files waits on the file system too.
+        versus(lines, medians, "session_one_keyword", "floor", 1.35, failures, CPU)
+        versus(lines, medians, "session_author", "floor", 1.5, failures, CPU)
         versus(lines, medians, "session_one_keyword", "unzip_grep", 0.4, failures)
 
         # Every hit to a file, with its transcript, against copying the
@@ -205,8 +212,8 @@ def main():
         ], failures)
         for kind in ("wall", "cpu"):
             lines.append(line(f"unzip_to_file/{kind}", medians[f"unzip_to_file/{kind}"] * 1e3, "ms"))
-        versus(lines, medians, "session_every_to_file", "unzip_to_file", 1.0, failures)
-        versus(lines, medians, "session_every_utf8_to_file", "session_every_to_file", 1.2, failures)
+        versus(lines, medians, "session_every_to_file", "unzip_to_file", 1.0, failures, CPU)
+        versus(lines, medians, "session_every_utf8_to_file", "session_every_to_file", 1.2, failures, CPU)
 
         if args.scale_dir:
             lines += catalogue.run(program, os.path.abspath(args.scan), archive, os.path.abspath(args.scale_dir),

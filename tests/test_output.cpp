@@ -1,6 +1,7 @@
 // The output writer (line ends, colours, write errors), the console's
 // colour words, and the keyword reader.
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -174,6 +175,17 @@ TEST(Output, AFileTakesWholeBlocksAtItsBlocks) {
         }
         EXPECT_TRUE(file_contents(f) == expected);
         EXPECT_TRUE(out.close());
+    }
+}
+
+// Numbers by hand, two digits a step: each count of digits, the steps'
+// edges, and the ends of the range.
+TEST(Output, DecimalNumbers) {
+    for (long n :
+         {0L,     1L,     9L,     10L,     11L,         99L, 100L, 101L,  999L,         1000L,    1001L,   9999L,
+          10000L, 12345L, 99999L, 100000L, 2147483647L, -1L, -10L, -100L, -2147483648L, LONG_MAX, LONG_MIN}) {
+        char text[24];
+        EXPECT_EQ(std::string(text, put_decimal(text, n)), std::to_string(n));
     }
 }
 

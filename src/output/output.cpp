@@ -66,6 +66,20 @@ void Output::write(const char* s, size_t n) {
     if (immediate_ && (line_end || memchr(begin, '\r', n))) flush();
 }
 
+namespace {
+// "00", "01", ... "99": two digits a division.
+struct DigitPairs {
+    char text[200];
+    constexpr DigitPairs() : text() {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = static_cast<char>('0' + i / 10);
+            text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairs kDigitPairs;
+}  // namespace
+
 char* put_decimal(char* at, long n) {
     unsigned long u = n < 0 ? 0ul - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
     if (n < 0) *at++ = '-';
@@ -73,8 +87,11 @@ char* put_decimal(char* at, long n) {
     for (unsigned long rest = u; rest >= 10; rest /= 10) ++digits;
     char* const end = at + digits;
     at = end;
-    do *--at = static_cast<char>('0' + u % 10);
-    while (u /= 10);
+    for (; u >= 10; u /= 100) {
+        at -= 2;
+        memcpy(at, kDigitPairs.text + 2 * (u % 100), 2);
+    }
+    if (at > end - digits) *--at = static_cast<char>('0' + u);
     return end;
 }
 
