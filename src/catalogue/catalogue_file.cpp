@@ -184,14 +184,20 @@ std::string first_line_problem(const std::string& line, const std::string& entry
     return problem.empty() ? start_problem(converted, entry) : problem;
 }
 
-// The first line longer than `max`, counted from 1, or 0.
+// The first line longer than `max`, counted from 1, or 0.  Every line is
+// short enough where each stretch of max + 1 bytes holds a line feed, the
+// last of which, looked for from the stretch's end, is near it: a few
+// steps a stretch rather than a search for each line.
 size_t long_line(const std::string& text, size_t max) {
-    size_t line = 1;
-    for (size_t at = 0; at < text.size(); ++line) {
-        const void* lf = memchr(text.data() + at, '\n', text.size() - at);
-        const size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - text.data()) : text.size();
-        if (end - at > max) return line;
-        at = end + 1;
+    for (size_t at = 0; text.size() - at > max;) {
+        size_t lf = at + max;
+        while (lf > at && text[lf] != '\n') --lf;
+        if (text[lf] == '\n') {
+            at = lf + 1;
+            continue;
+        }
+        // The line that starts at `at` is too long: its number.
+        return static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 1;
     }
     return 0;
 }
