@@ -2,7 +2,8 @@
 // against baselines measured in the same run:
 //   - the folded copy of the values, made once on the first loose search,
 //     against the load stage (the split of the text into records) and
-//     against unpacking and loading together;
+//     against unpacking and loading together; the first of each as fresh
+//     processes of this program pay them (`--first`, the median of several);
 //   - each loose search against the plain search of the same keyword;
 //   - a search limited to some columns, and one of several keywords,
 //     against the plain search of its rarest keyword.
@@ -91,15 +92,53 @@ void line(const char* name, double value, double baseline, double target, const 
            met ? "met" : "MISSED");
 }
 
+// A fresh process's first unpacking and loading, and its first folded
+// copy, in seconds: what `--first` prints.
+int first_use(const std::vector<unsigned char>& archive) {
+    std::string text;
+    RecordTable table;
+    const double loading = seconds_of([&] {
+        ByteStream ssin{archive.data(), archive.size()};
+        unpack_catalogue(ssin, text);
+        load_records(text, table);
+    });
+    const SearchIndex index(table);
+    const double folding = seconds_of([&] { index.folded(); });
+    printf("%.9f %.9f\n", loading, folding);
+    return 0;
+}
+
+// The first folded copy against the first loading, each pair from a fresh
+// process of this program's own: the median ratio of kFreshProcesses, since
+// one process's first touch of fresh pages varies much from the next's.
+constexpr int kFreshProcesses = 15;
+double first_use_ratio(const char* self, double& loading, double& folding) {
+    std::vector<double> ratios, loadings, foldings;
+    for (int i = 0; i < kFreshProcesses; ++i) {
+        const std::string command = std::string("'") + self + "' --first";
+        FILE* child = popen(command.c_str(), "r");
+        double l = 0, f = 0;
+        const bool read = child && fscanf(child, "%lf %lf", &l, &f) == 2;
+        if (child) pclose(child);
+        if (!read || l <= 0) continue;
+        ratios.push_back(f / l);
+        loadings.push_back(l);
+        foldings.push_back(f);
+    }
+    if (ratios.empty()) return -1;
+    loading = median(loadings);
+    folding = median(foldings);
+    return median(ratios);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     const char* path = getenv("VELMORA_BENCH_CATALOGUE");
     if (!path || !*path) path = VELMORA_BENCH_CATALOGUE;
     std::ifstream in(path, std::ios::binary);
     const std::vector<unsigned char> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // Each stage's first run pays, as a fresh process does, for the pages
-    // it touches first; the later runs show the work alone.
+    if (argc > 1 && std::string(argv[1]) == "--first") return first_use(archive);
     std::string text;
     std::vector<double> unpacks;
     for (int i = 0; i < kRuns; ++i) {
@@ -125,17 +164,25 @@ int main() {
     }
     const double load = median(loads), unpack = median(unpacks);
 
-    // The first loose search's preparation, as a fresh process pays it
-    // (the table of what each character folds to included), then again.
-    // The index keeps what it folds, as a session's does.
+    // The first loose search's preparation, as a fresh process pays it, then
+    // again.  The index keeps what it folds, as a session's does.
     const SearchIndex index(table);
-    const double first = seconds_of([&] { index.folded(); });
+    double first_loading = 0, first_folding = 0;
+    const double first = first_use_ratio(argv[0], first_loading, first_folding);
+    if (first < 0) {
+        fprintf(stderr, "velmora_loose: no fresh process of its own measured its first loose search\n");
+        return 1;
+    }
     const double again = median_of([&] { FoldedCatalogue folded(table); });
     printf("catalogue: %d records, %zu bytes of text, %zu bytes folded\n", table.n_num, inflated.size(),
            index.folded().text().size());
     printf("start-up loading (unpack and split): first %.3f ms, then %.3f ms (split alone %.3f ms)\n",
-           (unpacks[0] + loads[0]) * 1e3, (unpack + load) * 1e3, load * 1e3);
-    line("loose preparation, first", first, unpacks[0] + loads[0], 1.5, "the first loading");
+           first_loading * 1e3, (unpack + load) * 1e3, load * 1e3);
+    printf(
+        "loose preparation, first: %.3f ms (%.2fx the first loading, the median of %d fresh processes; "
+        "target <= 1.5x: %s)\n",
+        first_folding * 1e3, first, kFreshProcesses, first <= 1.5 ? "met" : "MISSED");
+    met_all = met_all && first <= 1.5;
     line("loose preparation, again", again, unpack + load, 1.5, "the loading");
     printf("loose preparation, again: %.2fx the split of the text into records alone\n", again / load);
 
@@ -169,5 +216,5 @@ int main() {
         line(name.c_str(), t, rarest, l.q.loose ? 3.0 : 1.5, ("the plain search of " + l.rarest).c_str());
     }
     printf("loose targets: %s\n", met_all ? "all met" : "some missed");
-    return 0;
+    return met_all ? 0 : 1;
 }

@@ -95,6 +95,11 @@ template <bool kSpans, bool kToNul>
 void Folder::put_cp932(const unsigned char* s, size_t n, uint32_t offset) {
     const CodeFold* folds = kCodeFolds;
     char* const out = &out_[0];
+    // The place and the last character kept in locals: the folder's own
+    // would be stored and loaded again around each write through `out`,
+    // which the compiler cannot tell from them.
+    size_t len = len_, last_at = last_at_;
+    char32_t last = last_;
     for (size_t i = 0; kToNul ? s[i] != 0 : i < n;) {
         const uint32_t at = static_cast<uint32_t>(i);
         unsigned code = s[i++];
@@ -103,15 +108,18 @@ void Folder::put_cp932(const unsigned char* s, size_t n, uint32_t offset) {
             code = static_cast<unsigned>(code_fold_index(code, s[i++]));
         const CodeFold& f = folds[code];
         if (f.special) {
+            len_ = len, last_at_ = last_at, last_ = last;
             put_folded(f.folded, offset + at, offset + static_cast<uint32_t>(i));
+            len = len_, last_at = last_at_, last = last_;
             continue;
         }
-        if (kSpans) spans_->push_back({static_cast<uint32_t>(len_), offset + at, offset + static_cast<uint32_t>(i)});
-        last_ = f.folded;
-        last_at_ = len_;
-        memcpy(out + len_, f.form, 4);
-        len_ += f.len;
+        if (kSpans) spans_->push_back({static_cast<uint32_t>(len), offset + at, offset + static_cast<uint32_t>(i)});
+        last = f.folded;
+        last_at = len;
+        memcpy(out + len, f.form, 4);
+        len += f.len;
     }
+    len_ = len, last_at_ = last_at, last_ = last;
 }
 
 std::string fold_cp932(const char* text, size_t n, std::vector<FoldSpan>* spans) {
