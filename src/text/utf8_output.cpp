@@ -5,8 +5,12 @@
 #include "text/chars.h"
 #include "text/cp932.h"
 
-char* cp932_to_utf8(const char*& s, const char* end, char* at, size_t& marks) {
+char* cp932_to_utf8(const char*& from, const char* end, char* at, size_t& marks_out) {
     using namespace cp932::to_utf8;
+    // In locals: the writes through `at` could otherwise be to `from` or
+    // `marks_out`, which the compiler would then load again after each.
+    const char* s = from;
+    size_t marks = 0;
     const char* const begin = s;
     // The entry of the pair at s, its trail byte there: 0 where it is none.
     const auto pair_at = [&s] {
@@ -57,6 +61,8 @@ char* cp932_to_utf8(const char*& s, const char* end, char* at, size_t& marks) {
         else if (!other())
             break;
     }
+    from = s;
+    marks_out += marks;
     return at;
 }
 
