@@ -14,19 +14,15 @@ for in both.  The same arguments always give the same bytes."""
 
 import csv
 import io
+import os
 import random
 import sys
 import zipfile
 
-LABELS = ("作品ID,作品名,作品名読み,ソート用読み,副題,副題読み,原題,初出,分類番号,文字遣い種別,作品著作権フラグ,"
-          "公開日,最終更新日,図書カードURL,人物ID,姓,名,姓読み,名読み,姓読みソート用,名読みソート用,姓ローマ字,"
-          "名ローマ字,役割フラグ,生年月日,没年月日,人物著作権フラグ,底本名1,底本出版社名1,底本初版発行年1,"
-          "入力に使用した版1,校正に使用した版1,底本の親本名1,底本の親本出版社名1,底本の親本初版発行年1,底本名2,"
-          "底本出版社名2,底本初版発行年2,入力に使用した版2,校正に使用した版2,底本の親本名2,底本の親本出版社名2,"
-          "底本の親本初版発行年2,入力者,校正者,テキストファイルURL,テキストファイル最終更新日,"
-          "テキストファイル符号化方式,テキストファイル文字集合,テキストファイル修正回数,XHTML/HTMLファイルURL,"
-          "XHTML/HTMLファイル最終更新日,XHTML/HTMLファイル符号化方式,XHTML/HTMLファイル文字集合,"
-          "XHTML/HTMLファイル修正回数").split(",")
+# The list's 55 labels, as the end-to-end tests write them.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from test_extended import LABELS  # noqa: E402
+
 SYLLABLES = [("か", "ka"), ("き", "ki"), ("く", "ku"), ("さ", "sa"), ("し", "shi"), ("た", "ta"), ("な", "na"),
              ("の", "no"), ("は", "ha"), ("ま", "ma"), ("や", "ya"), ("ら", "ra"), ("り", "ri"), ("わ", "wa"),
              ("しょう", "sho"), ("りゅう", "ryu"), ("こう", "ko"), ("ん", "n"), ("あ", "a"), ("お", "o")]

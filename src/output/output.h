@@ -123,6 +123,7 @@ private:
     // moved to the buffer's start (or kept converted).
     void hand_on(bool whole);
     void spill() { hand_on(true); }
+    void convert(size_t n);  // the buffer's first n bytes into converted_
     void end_text();
 
     FILE* file_;
@@ -143,7 +144,6 @@ private:
     // The string only grows, so that room made in it is not cleared again.
     std::string converted_;
     size_t converted_used_ = 0;
-    void convert(size_t n);  // the buffer's first n bytes into converted_
     std::unique_ptr<platform::TextSink> sink_;
 };
 

@@ -142,22 +142,26 @@ char* put_number(char* at, int number) {
     return at;
 }
 
-// write_direct where the output converts to UTF-8 with the program's own
-// table: the joints converted once, the values on the way into the
-// output's converted text.  False, with nothing written, where a value
-// ends cut in a character, whose rest the stream would take from what
-// follows.
-bool write_utf8(Output& direct, HitLayout& layout, int number, const data* labels, const HitValues& hit) {
-    if (!direct.converts_to_utf8()) return false;
-    const std::string* joints = layout.utf8_joints(labels, direct.line_end());
+// The whole hit in one piece, straight into the output's buffer: its
+// number, then each value after its joint, then the last joint.  With
+// `utf8`, the joints are in UTF-8 already and each value is converted on
+// its way into the output's converted text.  False, with nothing written,
+// where the output has no room for it at once, or a value ends cut in a
+// character, whose rest the stream would take from what follows.
+bool write_whole(Output& direct, const std::string* joints, bool utf8, int number, const HitValues& hit) {
+    const size_t most = utf8 ? 3 : 1;  // bytes written for each of a value's
     size_t total = sizeof "(-2147483648)" + joints[kColumns].size() + 8;
-    for (int j = 0; j < kColumns; ++j) total += joints[j].size() + 3 * hit.size[j];
-    char* const start = direct.utf8_room(total);
+    for (int j = 0; j < kColumns; ++j) total += joints[j].size() + most * hit.size[j];
+    char* const start = utf8 ? direct.utf8_room(total) : direct.room(total);
     if (!start) return false;
     char* at = put_number(start, number);
     size_t marks = 0;
     for (int j = 0; j < kColumns; ++j) {
         at = put(at, joints[j].data(), joints[j].size());
+        if (!utf8) {
+            at = put(at, hit.value[j], hit.size[j]);
+            continue;
+        }
         const char* value = hit.value[j];
         const char* const end = value + hit.size[j];
         at = cp932_to_utf8(value, end, at, marks);
@@ -167,32 +171,22 @@ bool write_utf8(Output& direct, HitLayout& layout, int number, const data* label
         }
     }
     at = put(at, joints[kColumns].data(), joints[kColumns].size());
-    direct.took_utf8(static_cast<size_t>(at - start));
+    const size_t written = static_cast<size_t>(at - start);
+    utf8 ? direct.took_utf8(written) : direct.took(written);
     return true;
 }
 
-// The whole hit in one piece, straight into the output's buffer: its
-// number, then each value after its joint, then the last joint.  False,
-// with nothing written, where the output does not take bytes as they are
-// or the hit is longer than its buffer takes at once.
+// A hit written whole where the output takes its bytes as they are (or
+// converts them with the program's own UTF-8 table); false where it does
+// not, or could not take this hit so.
 bool write_direct(Output& out, HitLayout& layout, int number, const data* labels, HitValues& hit, const data* rec) {
     Output* direct = out.direct();
     if (!direct) return false;
     hit.of(rec);
-    if (write_utf8(*direct, layout, number, labels, hit)) return true;
-    const std::string* joints = layout.joints(labels, direct->line_end());
-    size_t total = sizeof "(-2147483648)" + joints[kColumns].size();
-    for (int j = 0; j < kColumns; ++j) total += joints[j].size() + hit.size[j];
-    char* const start = direct->room(total);
-    if (!start) return false;
-    char* at = put_number(start, number);
-    for (int j = 0; j < kColumns; ++j) {
-        at = put(at, joints[j].data(), joints[j].size());
-        at = put(at, hit.value[j], hit.size[j]);
-    }
-    at = put(at, joints[kColumns].data(), joints[kColumns].size());
-    direct->took(static_cast<size_t>(at - start));
-    return true;
+    if (direct->converts_to_utf8() &&
+        write_whole(*direct, layout.utf8_joints(labels, direct->line_end()), true, number, hit))
+        return true;
+    return write_whole(*direct, layout.joints(labels, direct->line_end()), false, number, hit);
 }
 
 void write_count(Output& out, int hits) {
