@@ -19,12 +19,12 @@ import subprocess
 import sys
 import tempfile
 import termios
-import threading
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import catalogue  # noqa: E402
+from screen import Screen  # noqa: E402
 from test_terminal import (ANSI, FIRST_PROMPT, FOUND, HIT_COLOURS, ORDINARY, PROGRAMS, SECOND_PROMPT,  # noqa: E402
                            console_hit, expected_run, main, need_locale, log_hit, render, run, sjis, utf8)
 
@@ -70,10 +70,8 @@ class Session:
         self.master, self.slave = os.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
         self.cwd = tempfile.mkdtemp(dir=home)
-        self.screen = b""
         self.lines = 0  # lines entered
         self.prompt_end = "ください".encode(dict(LOCALES)[lang])
-        self.lock = threading.Lock()
 
         def controlling_terminal():
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
@@ -81,19 +79,12 @@ class Session:
         self.proc = subprocess.Popen([program, *args], cwd=self.cwd, env=environment, stdin=self.slave,
                                      stdout=self.slave, stderr=subprocess.PIPE, start_new_session=True,
                                      preexec_fn=controlling_terminal)
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
+        self.shown = Screen(self.master, self.slave)
+        self.final = None
 
-    def _read(self):
-        while True:
-            try:
-                chunk = os.read(self.master, 65536)
-            except OSError:
-                return
-            if not chunk:
-                return
-            with self.lock:
-                self.screen += chunk
+    @property
+    def screen(self):
+        return self.final if self.final is not None else self.shown.text()
 
     def wait_for(self, condition, what):
         deadline = time.time() + TIMEOUT
@@ -107,8 +98,7 @@ class Session:
         return not termios.tcgetattr(self.slave)[3] & termios.ICANON
 
     def prompts(self):
-        with self.lock:
-            return self.screen.count(self.prompt_end)
+        return self.screen.count(self.prompt_end)
 
     def type(self, *keys):
         """Types once the editor waits for the next line: its prompt is on
@@ -127,10 +117,7 @@ class Session:
         err = self.proc.stderr.read()
         self.proc.stderr.close()
         modes = termios.tcgetattr(self.slave)
-        os.close(self.slave)  # the reader then sees the terminal's end
-        self.reader.join(timeout=TIMEOUT)
-        os.close(self.master)
-        self.screen = self.screen.replace(b"\r\r\n", b"\r\n")
+        self.final = self.shown.finish(TIMEOUT).replace(b"\r\r\n", b"\r\n")
         log = None
         if os.path.exists(os.path.join(self.cwd, "log.txt")):
             with open(os.path.join(self.cwd, "log.txt"), "rb") as f:

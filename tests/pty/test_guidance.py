@@ -13,11 +13,11 @@ import subprocess
 import sys
 import tempfile
 import termios
-import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import catalogue  # noqa: E402
+from screen import Screen  # noqa: E402
 import test_terminal as terminal  # noqa: E402
 
 PROGRAMS = {}
@@ -36,31 +36,16 @@ def run(program, args, stdout_tty=True, stderr_tty=True):
     attrs = termios.tcgetattr(slave)
     attrs[1] &= ~termios.OPOST  # the bytes as written, no LF to CR LF
     termios.tcsetattr(slave, termios.TCSANOW, attrs)
-    screen = []
-
-    def read_screen():
-        while True:
-            try:
-                chunk = os.read(master, 65536)
-            except OSError:
-                return
-            if not chunk:
-                return
-            screen.append(chunk)
-
-    reader = threading.Thread(target=read_screen, daemon=True)
-    reader.start()
+    screen = Screen(master, slave)
     with tempfile.TemporaryDirectory() as cwd:
         proc = subprocess.Popen([program, *args], cwd=cwd, env=environment, stdin=subprocess.DEVNULL,
                                 stdout=slave if stdout_tty else subprocess.PIPE,
                                 stderr=slave if stderr_tty else subprocess.PIPE)
-        os.close(slave)
         out, err = proc.communicate(timeout=120)
-        reader.join(timeout=30)
-        os.close(master)
+        shown = screen.finish()
         with open(os.path.join(cwd, "log.txt"), "rb") as f:
             log = f.read()
-    return b"".join(screen), out, err, log, proc.returncode
+    return shown, out, err, log, proc.returncode
 
 
 def u8(cp932_text: bytes) -> bytes:

@@ -18,13 +18,13 @@ import subprocess
 import sys
 import tempfile
 import termios
-import threading
 import time
 import unittest
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import catalogue  # noqa: E402
+from screen import Screen  # noqa: E402
 
 PROGRAMS = {}
 
@@ -133,47 +133,27 @@ def run(program, typed, stdin_tty=True, stdout_tty=True, env=None, interrupt=Non
     attrs[1] &= ~termios.OPOST  # the program's bytes as it wrote them, no LF to CR LF
     attrs[3] &= ~termios.ECHO   # typed text does not come back among them
     termios.tcsetattr(slave, termios.TCSANOW, attrs)
-    screen = []
-    marker = interrupt[0] if interrupt else None
-    seen, resume = threading.Event(), threading.Event()
-
-    def read_screen():
-        while True:
-            try:
-                chunk = os.read(master, 65536)
-            except OSError:  # EIO: the last holder of the terminal is gone
-                return
-            if not chunk:
-                return
-            screen.append(chunk)
-            if marker and not seen.is_set() and marker in b"".join(screen[-2:]):
-                seen.set()
-                resume.wait()
-
-    reader = threading.Thread(target=read_screen, daemon=True)
-    reader.start()
+    screen = Screen(master, slave, interrupt[0] if interrupt else None)
     with tempfile.TemporaryDirectory() as cwd:
         proc = subprocess.Popen([program, *args], cwd=cwd, env=environment,
                                 stdin=slave if stdin_tty else subprocess.PIPE,
                                 stdout=slave if stdout_tty else subprocess.PIPE,
                                 stderr=subprocess.PIPE)
-        os.close(slave)
         if stdin_tty:
             os.write(master, typed)
         if interrupt:
-            if not seen.wait(timeout=120):
+            if not screen.seen.wait(timeout=120):
                 proc.kill()
             time.sleep(0.3)  # the terminal fills up and the program waits on it
             proc.send_signal(interrupt[1])
-            resume.set()
+            screen.resume()
         out, err = proc.communicate(None if stdin_tty else typed, timeout=120)
-        reader.join(timeout=30)
-        os.close(master)
+        shown = screen.finish()
         log = None  # none written
         if os.path.exists(os.path.join(cwd, "log.txt")):
             with open(os.path.join(cwd, "log.txt"), "rb") as f:
                 log = f.read()
-    return (b"".join(screen) if stdout_tty else out), err, log, proc.returncode
+    return (shown if stdout_tty else out), err, log, proc.returncode
 
 
 def utf8(text):
@@ -216,7 +196,7 @@ class TerminalCase(unittest.TestCase):
         typed = b" ".join(t for t, _, _ in typed_keywords) + b"\nend\n"
         out, err, log, status = run(PROGRAMS["fixture"], typed, stdin_tty, stdout_tty, env, args=args)
         console, want_log = expected_run(catalogue.RECORDS, [(w, h) for _, w, h in typed_keywords])
-        self.assertEqual(render(console, utf8_screen, colour), out)
+        self.assertEqual(render(console, utf8_screen, colour), out, (status, err))
         self.assertEqual(want_log, log)
         self.assertEqual(0, status)
         rejected = [t for t, w, _ in typed_keywords if w is None]

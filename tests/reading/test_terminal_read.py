@@ -18,13 +18,13 @@ import subprocess
 import sys
 import tempfile
 import termios
-import threading
 import unicodedata
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [HERE, os.path.join(HERE, "..", "e2e")]
+sys.path[:0] = [HERE, os.path.join(HERE, "..", "e2e"), os.path.join(HERE, "..", "pty")]
 import harness  # noqa: E402
+from screen import Screen  # noqa: E402
 import test_read  # noqa: E402
 
 SGR = re.compile(rb"\x1b\[[0-9;]*m")
@@ -68,29 +68,13 @@ class Terminal(unittest.TestCase):
         attrs[1] &= ~termios.OPOST
         attrs[3] &= ~termios.ECHO
         termios.tcsetattr(slave, termios.TCSANOW, attrs)
-        screen = []
-
-        def read_screen():
-            while True:
-                try:
-                    chunk = os.read(master, 65536)
-                except OSError:
-                    return
-                if not chunk:
-                    return
-                screen.append(chunk)
-
-        reader = threading.Thread(target=read_screen, daemon=True)
-        reader.start()
+        screen = Screen(master, slave)
         proc = subprocess.Popen(harness.PROGRAM + list(args), cwd=self.dir, env=env or self.env,
                                 stdin=slave if stdin_tty else subprocess.PIPE, stdout=slave, stderr=subprocess.PIPE)
-        os.close(slave)
         if stdin_tty:
             os.write(master, typed)
         _, err = proc.communicate(None if stdin_tty else typed, timeout=120)
-        reader.join(timeout=30)
-        os.close(master)
-        return b"".join(screen), err, proc.returncode
+        return screen.finish(), err, proc.returncode
 
     def test_wrapped_at_the_terminals_width(self):
         screen, err, status = self.run_pty(["--read=92"], columns=30)

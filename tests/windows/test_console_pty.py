@@ -72,16 +72,18 @@ class Session:
     """The program under wine on a pseudo-terminal."""
 
     def __init__(self, cwd, program=None, env=None):
-        self.master, slave = os.openpty()
+        # The slave side stays open here until the end: were the program its
+        # last holder, a read could end as the program does, before its last
+        # writes had been passed on.
+        self.master, self.slave = os.openpty()
         # Keys reach the console as typed: Enter is a CR, not turned into LF.
-        tty.setraw(slave)
+        tty.setraw(self.slave)
         env = dict(os.environ, TERM="xterm", **(env or {}))
         for name in ("NO_COLOR", "LC_ALL", "LC_CTYPE"):
             if name not in (env or {}):
                 env.pop(name, None)
-        self.proc = subprocess.Popen([RUNNER, program or PROGRAM], stdin=slave, stdout=slave, stderr=slave,
-                                     cwd=cwd, env=env, start_new_session=True)
-        os.close(slave)
+        self.proc = subprocess.Popen([RUNNER, program or PROGRAM], stdin=self.slave, stdout=self.slave,
+                                     stderr=self.slave, cwd=cwd, env=env, start_new_session=True)
         self.output = b""
         self.deadline = time.monotonic() + TIMEOUT
 
@@ -92,23 +94,16 @@ class Session:
                 raise AssertionError("no %r on the terminal; it shows %r" % (printed, self.output[-400:]))
             ready, _, _ = select.select([self.master], [], [], min(left, 1))
             if ready:
-                try:
-                    self.output += os.read(self.master, 65536)
-                except OSError:  # the program has ended
-                    raise AssertionError("ended before %r; it showed %r" % (printed, self.output[-400:]))
+                self.output += os.read(self.master, 65536)
+            elif self.proc.poll() is not None:
+                raise AssertionError("ended before %r; it showed %r" % (printed, self.output[-400:]))
 
     def read_to_end(self) -> None:
         """Everything the program shows until it ends."""
         while time.monotonic() < self.deadline:
             ready, _, _ = select.select([self.master], [], [], 0.5)
             if ready:
-                try:
-                    data = os.read(self.master, 65536)
-                except OSError:  # the terminal has no writer left
-                    return
-                if not data:
-                    return
-                self.output += data
+                self.output += os.read(self.master, 65536)
             elif self.proc.poll() is not None:
                 return
 
@@ -126,6 +121,7 @@ class Session:
             if self.proc.poll() is None:
                 os.killpg(self.proc.pid, 9)
                 self.proc.wait()
+            os.close(self.slave)
             os.close(self.master)
         return None
 
