@@ -113,8 +113,10 @@ char* Output::utf8_room(size_t n) {
         used_ = 0;
     }
     if (utf8_->holding()) return nullptr;
+    // Sized once for a block and the hit that ends it: each step of growth
+    // would copy, and take and fill memory that is fresh to the process.
     if (converted_.size() < converted_used_ + n)
-        converted_.resize(std::max(converted_used_ + n, 2 * converted_.size()));
+        converted_.resize(std::max({converted_used_ + n, 2 * converted_.size(), block_ + block_ / 8}));
     return &converted_[converted_used_];
 }
 
