@@ -158,16 +158,8 @@ void append_without_long_vowels(const char* folded, size_t n, std::string& out) 
     out.resize(w + n);
     LongVowels long_vowels;
     for (size_t i = 0; i < n;) {
-        const auto c0 = static_cast<unsigned char>(folded[i]);
-        size_t len = 1;
-        char32_t c = c0;
-        // Readings are kana, three bytes each: read without a call.
-        if (c0 == 0xE3 && i + 2 < n && (folded[i + 1] & 0xC0) == 0x80 && (folded[i + 2] & 0xC0) == 0x80) {
-            c = 0x3000 | (static_cast<char32_t>(folded[i + 1] & 0x3F) << 6) | (folded[i + 2] & 0x3F);
-            len = 3;
-        } else if (c0 >= 0x80) {
-            c = utf8::decode(folded + i, n - i, len);
-        }
+        size_t len = 0;
+        const char32_t c = utf8::decode(folded + i, n - i, len);
         if (!long_vowels.leaves_out(c))
             for (size_t k = 0; k < len; ++k) out[w++] = folded[i + k];
         i += len;
