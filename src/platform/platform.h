@@ -49,14 +49,16 @@ inline bool is_broken_pipe(int error) { return error == EPIPE; }
 const void* find_bytes(const void* hay, size_t hay_len, const void* needle, size_t needle_len);
 
 // The size from which an allocation of the program is one of its large
-// blocks (large_blocks.cpp).
-constexpr size_t kLargeBlock = size_t(1) << 20;
+// blocks (large_blocks.cpp): half a megabyte, so that the index of the
+// loose search's folded copy (a number for each value) is one too.
+constexpr size_t kLargeBlock = size_t(1) << 19;
 
 // A block of n bytes, zero-filled, for one of the program's few large
-// allocations (the catalogue text, the record table), backed by large pages
-// where the system offers them: filled one small page at a time, a fresh
-// block costs a page fault per page, which on some machines (virtual ones
-// above all) is most of the start-up time.  Null where there is no such
+// allocations (the catalogue text, the record table, the folded copy and
+// its index), backed by large pages where the system offers them: filled
+// one small page at a time, a fresh block costs a page fault per page,
+// which on some machines (virtual ones above all) is most of the start-up
+// time.  Null where there is no such
 // memory; the caller then takes ordinary memory.
 void* large_block_alloc(size_t n);
 // Gives back a block from large_block_alloc; false when p is not one.
