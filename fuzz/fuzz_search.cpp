@@ -5,11 +5,14 @@
 // same bytes, folded as CP932 and as UTF-8, search loosely: the hits must
 // be the records whose values, folded one by one, hold the folded keyword,
 // and each match shown must lie on characters of its value; its near
-// misses must be texts of the table.
+// misses must be texts of the table.  Typed as UTF-8, the bytes convert to
+// CP932 alike in any two pieces.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "catalogue/records.h"
 #include "output/cconsole.h"
@@ -21,6 +24,7 @@
 #include "text/cp932.h"
 #include "text/fold.h"
 #include "text/messages.h"
+#include "text/utf8_input.h"
 
 namespace {
 
@@ -168,5 +172,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         }
     }
     cp932_stand_in(keyword);
+
+    // Typed as UTF-8: the same CP932 and marks whole or cut anywhere in
+    // two, and nothing but CP932's characters and marks.
+    const auto typed = [&keyword](size_t cut) {
+        Utf8Input in;
+        std::string out;
+        size_t marks = in.convert(keyword.data(), cut, out);
+        marks += in.convert(keyword.data() + cut, keyword.size() - cut, out);
+        marks += in.finish(out);
+        return std::make_pair(out, marks);
+    };
+    const auto whole = typed(keyword.size());
+    if (typed(size ? bytes[0] % (size + 1) : 0) != whole) abort();
+    for (size_t i = 0, len; i < whole.first.size(); i += len)
+        if (cp932::decode(whole.first.data() + i, whole.first.size() - i, len) == cp932::kNone) abort();
+    if (std::count(whole.first.begin(), whole.first.end(), '?') < static_cast<long>(whole.second)) abort();
     return 0;
 }

@@ -36,6 +36,7 @@
 #include "session/pager.h"
 #include "text/fold.h"
 #include "text/messages.h"
+#include "text/utf8_input.h"
 #include "text/utf8_output.h"
 
 namespace {
@@ -110,7 +111,7 @@ bool columns_named(const Options& options, const std::vector<std::string>& label
                    bool readings = false) {
     const platform::Encoding encoding = options.utf8 ? platform::Encoding::utf8 : platform::argument_encoding();
     std::string spec = options.in;
-    if (std::unique_ptr<platform::TextConverter> in = platform::input_converter(encoding)) {
+    if (std::unique_ptr<platform::TextConverter> in = incoming_converter(encoding)) {
         std::string converted;
         spec = platform::convert_whole(*in, spec, converted) ? converted : "\n";  // "\n" names nothing
     }
@@ -274,7 +275,7 @@ int main(int argc, char** argv) {
     if (for_programs && options.format != Format::csv) console.plain_line_feeds();
     std::unique_ptr<platform::TextSource> keyboard = options.keywords.empty() ? platform::console_input() : nullptr;
     const platform::Encoding typed_as = keyword_encoding(options, keyboard != nullptr);
-    std::unique_ptr<platform::TextConverter> typed = platform::input_converter(typed_as);
+    std::unique_ptr<platform::TextConverter> typed = incoming_converter(typed_as);
     int status = 0;
     CatalogueSource source;
     const bool reads = options.action == Options::Action::read || options.action == Options::Action::open;

@@ -1,5 +1,6 @@
 // The CP932 and UTF-8 codec: characters both ways, the bytes that start no
-// character, and every code of the table read back.
+// character, every code of the table read back, and the converters of text
+// going out and coming in against the system's.
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "mixed_text.h"
 #include "platform/platform.h"
 #include "text/cp932.h"
+#include "text/utf8_input.h"
 #include "text/utf8_output.h"
 
 namespace {
@@ -204,5 +206,51 @@ TEST(Utf8Output, AsTheSystemConverterOverMixedTextInPieces) {
         const auto expected = through(*system, pieces);
         EXPECT_GT(expected.second, 5000u);  // marks among them
         EXPECT_TRUE(through(own, pieces) == expected) << most;
+    }
+}
+
+// The program's own UTF-8 input gives what the system's converter gives
+// (glibc's iconv here) for every character, whole, after ASCII and cut
+// between two pieces: the characters CP932 lacks marked, and those that
+// other mappings give to its codes (WAVE DASH) taken to them.
+TEST(Utf8Input, AsTheSystemConverterForEveryCharacter) {
+    const std::unique_ptr<platform::TextConverter> system = platform::input_converter(platform::Encoding::utf8);
+    ASSERT_NE(system, nullptr);
+    Utf8Input own;
+    size_t taken = 0;
+    for (char32_t c = 0; c <= 0x10FFFF; c += c < 0x10000 ? 1 : 97) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        std::string text;
+        utf8::encode(c, text);
+        for (const std::vector<std::string>& pieces :
+             {std::vector<std::string>{text},
+              {"x" + text + "y"},
+              {text.substr(0, 1), text.substr(1) + "y"},
+              {text.substr(0, text.size() - 1), text.substr(text.size() - 1)}}) {
+            const auto expected = through(*system, pieces);
+            ASSERT_EQ(through(own, pieces), expected) << std::hex << static_cast<uint32_t>(c);
+            taken += expected.second == 0;
+        }
+    }
+    EXPECT_GT(taken, 4 * 7000u);  // CP932's characters among them
+}
+
+// The same for every byte from 0x80 with every byte after it, then a byte
+// that continues or one that does not, whole and cut after each byte: the
+// stray bytes, overlong forms, surrogates and characters cut short.
+TEST(Utf8Input, AsTheSystemConverterForEveryByteThatStartsNoCharacter) {
+    const std::unique_ptr<platform::TextConverter> system = platform::input_converter(platform::Encoding::utf8);
+    Utf8Input own;
+    for (int a = 0x80; a < 0x100; ++a) {
+        for (int b = 0; b < 0x100; ++b) {
+            for (const char* rest : {"", "\x80", "\xBFx", "\x80\x80"}) {
+                const std::string text = std::string{static_cast<char>(a), static_cast<char>(b)} + rest;
+                for (size_t cut = 0; cut <= text.size(); ++cut) {
+                    const std::vector<std::string> pieces{text.substr(0, cut), text.substr(cut)};
+                    ASSERT_EQ(through(own, pieces), through(*system, pieces))
+                        << std::hex << a << " " << b << " " << rest << " cut " << cut;
+                }
+            }
+        }
     }
 }

@@ -13,6 +13,12 @@ codes decode to one character, the one Windows and glibc write is kept:
 JIS X 0208 first, then NEC's row 13, then IBM's extensions (0xFA-0xFC),
 then NEC's copy of them (0xED, 0xEE).
 
+One way only, for text coming in: the characters that mappings of
+Shift-JIS made from JIS X 0208 give to codes that Microsoft's reads as
+others (WAVE DASH for 0x8160, where Windows has FULLWIDTH TILDE), taken to
+those codes as glibc's iconv takes them, so that a keyword typed on a
+system of that kind finds what it names.
+
 Straight to UTF-8, for text written out in bulk: each entry holds the
 character's UTF-8 bytes, the first lowest, and their count in the top byte.
 By single byte: ASCII, the half-width katakana (0xA1-0xDF), and any other
@@ -87,6 +93,11 @@ def encode_pages(decoded):
     return pages
 
 
+# Code point and the code it is taken to; none of them decodes back to it.
+ONE_WAY = [(0x00A2, 0x8191), (0x00A3, 0x8192), (0x00A5, 0x5C), (0x00AC, 0x81CA), (0x2014, 0x815C),
+           (0x2016, 0x8161), (0x203E, 0x7E), (0x2212, 0x817C), (0x301C, 0x8160)]
+
+
 def rows(values, per_line=16, digits=4):
     for i in range(0, len(values), per_line):
         yield "    " + " ".join(f"{v:#0{digits + 2}x}," for v in values[i:i + per_line])
@@ -100,7 +111,7 @@ def main(argv):
     pages = encode_pages(decoded)
     order = sorted(pages)
     out = ["// Made by tools/cp932_table.py from Python's cp932 codec; do not edit.",
-           "#include <cstdint>", "", "namespace cp932_tables {", "",
+           "#include <cstddef>", "#include <cstdint>", "", "namespace cp932_tables {", "",
            f"extern const uint16_t kDecode[{len(decoded)}] = {{"]
     out += rows(decoded)
     out += ["};", "", "// The page of each code point's high byte in kEncode: 0, the page of none, or its own."]
@@ -112,8 +123,14 @@ def main(argv):
     out += ["};", "", f"extern const uint16_t kEncode[{len(order) + 1}][256] = {{"]
     for page in [[0] * 256] + [pages[p] for p in order]:
         out += ["    {"] + ["    " + r for r in rows(page)] + ["    },"]
+    for cp, code in ONE_WAY:
+        assert cp not in pages.get(cp >> 8, {}) or not pages[cp >> 8][cp & 0xFF]
+    out += ["};", "", "// Code point << 16 | code, in the order of the code points.",
+            f"extern const uint32_t kOneWay[{len(ONE_WAY)}] = {{"]
+    out += rows([cp << 16 | code for cp, code in sorted(ONE_WAY)], 8, 8)
+    out += ["};", f"extern const size_t kOneWayCount = {len(ONE_WAY)};"]
     single, pairs = utf8_tables(decoded)
-    out += ["};", "", f"extern const uint32_t kUtf8Byte[{len(single)}] = {{"]
+    out += ["", f"extern const uint32_t kUtf8Byte[{len(single)}] = {{"]
     out += rows(single, 8, 8)
     out += ["};", "", f"extern const uint32_t kUtf8Pair[{len(pairs)}] = {{"]
     out += rows(pairs, 8, 8)

@@ -18,6 +18,7 @@
 #include "platform/download.h"
 #include "platform/platform.h"
 #include "text/messages.h"
+#include "text/utf8_input.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ constexpr long kStallsInDeadline = 20;
 
 // A path in the program's Shift-JIS, to be shown as its text is.
 std::string shown_path(const std::string& path) {
-    std::unique_ptr<platform::TextConverter> to_cp932 = platform::input_converter(platform::argument_encoding());
+    std::unique_ptr<platform::TextConverter> to_cp932 = incoming_converter(platform::argument_encoding());
     if (!to_cp932) return path;
     std::string shown;
     to_cp932->convert(path.data(), path.size(), shown);

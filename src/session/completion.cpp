@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "text/chars.h"
+#include "text/utf8_input.h"
 #include "text/utf8_output.h"
 
 namespace {
@@ -61,7 +62,7 @@ std::function<std::vector<std::string>(const std::string&)> completer(const Reco
     return [state, &table, encoding, fold](const std::string& word) {
         if (!state->completions) {  // at the first Tab, not at start
             state->completions = std::make_unique<Completions>(table, fold);
-            state->from_terminal = platform::input_converter(encoding);
+            state->from_terminal = incoming_converter(encoding);
             state->to_terminal = outgoing_converter(encoding);
         }
         std::vector<std::string> shown;

@@ -8,6 +8,7 @@
 #include "text/cp932.h"
 #include "text/fold.h"
 #include "text/messages.h"
+#include "text/utf8_input.h"
 
 namespace {
 // The keyword in CP932, or false (keyword unchanged) if any character of it
@@ -31,8 +32,7 @@ void report_unconvertible(const std::string& keyword, platform::Encoding encodin
 void hint_utf8(const Session& s, const std::string& keyword) {
     const bool ascii = std::all_of(keyword.begin(), keyword.end(), [](char c) { return (c & 0x80) == 0; });
     if (ascii || !utf8::valid(keyword)) return;
-    // Made here, not at start: a converter costs loading the system's tables.
-    const std::unique_ptr<platform::TextConverter> from_utf8 = platform::input_converter(platform::Encoding::utf8);
+    const std::unique_ptr<platform::TextConverter> from_utf8 = incoming_converter(platform::Encoding::utf8);
     std::string cp932 = keyword;
     if (!from_utf8 || !to_cp932(*from_utf8, cp932)) return;
     Query query = s.shape;

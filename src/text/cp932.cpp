@@ -1,5 +1,7 @@
 #include "text/cp932.h"
 
+#include <algorithm>
+
 #include "text/chars.h"
 
 namespace cp932 {
@@ -28,6 +30,14 @@ bool encode(char32_t cp, std::string& out) {
     const size_t len = encode(cp, code);
     out.append(code, len);
     return len != 0;
+}
+
+size_t encode_incoming(char32_t cp, char out[2]) {
+    if (const size_t len = encode(cp, out)) return len;
+    const uint32_t* begin = cp932_tables::kOneWay;
+    const uint32_t* end = begin + cp932_tables::kOneWayCount;
+    const uint32_t* p = std::lower_bound(begin, end, cp << 16);
+    return p != end && *p >> 16 == cp ? put_code(static_cast<uint16_t>(*p), out) : 0;
 }
 
 }  // namespace cp932

@@ -14,6 +14,8 @@ extern const uint8_t kEncodePage[256];
 extern const uint16_t kEncode[][256];
 extern const uint32_t kUtf8Byte[256];
 extern const uint32_t kUtf8Pair[60 * 256];  // a row for each lead byte
+extern const uint32_t kOneWay[];            // code point << 16 | code, by code point
+extern const size_t kOneWayCount;
 }  // namespace cp932_tables
 
 namespace cp932 {
@@ -34,16 +36,8 @@ bool encode(char32_t cp, std::string& out);
 // the BMP without a character shares one page of none.
 inline uint16_t code_of(char32_t cp) { return cp932_tables::kEncode[cp932_tables::kEncodePage[cp >> 8]][cp & 0xFF]; }
 
-// Writes the CP932 form of `cp` at out; its length (1 or 2), or 0 when it
-// has none.  Inline, as utf8::decode below: their callers go through whole
-// texts a character at a time.
-inline size_t encode(char32_t cp, char out[2]) {
-    if (cp < 0x80) {
-        out[0] = static_cast<char>(cp);
-        return 1;
-    }
-    if (cp > 0xFFFF) return 0;
-    const uint16_t code = code_of(cp);
+// Writes a code (as code_of gives it) at out; its length, 0 for none.
+inline size_t put_code(uint16_t code, char out[2]) {
     if (!code) return 0;
     if (code <= 0xFF) {
         out[0] = static_cast<char>(code);
@@ -53,6 +47,22 @@ inline size_t encode(char32_t cp, char out[2]) {
     out[1] = static_cast<char>(code & 0xFF);
     return 2;
 }
+
+// Writes the CP932 form of `cp` at out; its length (1 or 2), or 0 when it
+// has none.  Inline, as utf8::decode below: their callers go through whole
+// texts a character at a time.
+inline size_t encode(char32_t cp, char out[2]) {
+    if (cp < 0x80) {
+        out[0] = static_cast<char>(cp);
+        return 1;
+    }
+    return cp > 0xFFFF ? 0 : put_code(code_of(cp), out);
+}
+
+// The same for text coming in, which may also hold the characters that
+// other mappings of Shift-JIS give to codes CP932 reads otherwise (WAVE
+// DASH for 0x8160): those go to those codes, as glibc's iconv takes them.
+size_t encode_incoming(char32_t cp, char out[2]);
 
 // Straight to UTF-8, for text written out in bulk: one table load a
 // character.  An entry holds the character's UTF-8 bytes, the first
