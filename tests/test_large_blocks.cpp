@@ -1,6 +1,7 @@
 // The platform's large blocks: zero-filled and whole, on a large-page
 // boundary and backed by large pages where the kernel gives them, given back
-// once, and never confused with memory from elsewhere.
+// once, never confused with memory from elsewhere, and taken by tables from
+// half a megabyte on.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -91,6 +92,26 @@ TEST(LargeBlocks, BlocksGivenBackAreTakenAgain) {
         EXPECT_NE(held.back(), nullptr);
     }
     for (void* p : held) EXPECT_TRUE(platform::large_block_free(p));
+}
+
+// A table takes a large block from half a megabyte on and ordinary memory
+// below, and keeps its values through growth from one to the other.
+TEST(LargeBlocks, TablesFromHalfAMegabyteTakeOne) {
+    constexpr size_t kHalf = platform::kLargeBlock / 2 / sizeof(uint32_t);
+    const struct {
+        size_t values;
+        bool block;
+    } cases[] = {{1, false}, {kHalf - 1, false}, {kHalf, kBlocksExpected}, {3 * kHalf, kBlocksExpected}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values);
+        std::vector<uint32_t, platform::TableAllocator<uint32_t>> table;
+        table.reserve(c.values);
+        for (uint32_t i = 0; i < c.values; ++i) table.push_back(i);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(table.data()) % kLargePage == 0, c.block);
+        table.push_back(7);  // grows past what was reserved
+        EXPECT_EQ(table[c.values - 1], c.values - 1);
+        EXPECT_EQ(table.back(), 7u);
+    }
 }
 
 // The line of /sys/kernel/mm/transparent_hugepage/enabled, the mode in

@@ -1,8 +1,7 @@
-// The program's allocations of half a megabyte or more (the catalogue text,
-// the record table, the folded copy and its index) come from
-// platform::large_block_alloc; everything else, and everything where the
-// system has no large pages, from malloc.  Linked into the program alone:
-// the tests and tools keep the library's allocator.
+// The program's allocations of a megabyte or more, the catalogue text and
+// the record table, come from platform::large_block_alloc; everything else,
+// and everything where the system has no large pages, from malloc.  Linked
+// into the program alone: the tests and tools keep the library's allocator.
 #include <cstdlib>
 #include <new>
 

@@ -49,20 +49,47 @@ inline bool is_broken_pipe(int error) { return error == EPIPE; }
 const void* find_bytes(const void* hay, size_t hay_len, const void* needle, size_t needle_len);
 
 // The size from which an allocation of the program is one of its large
-// blocks (large_blocks.cpp): half a megabyte, so that the index of the
-// loose search's folded copy (a number for each value) is one too.
-constexpr size_t kLargeBlock = size_t(1) << 19;
+// blocks (large_blocks.cpp).
+constexpr size_t kLargeBlock = size_t(1) << 20;
 
 // A block of n bytes, zero-filled, for one of the program's few large
-// allocations (the catalogue text, the record table, the folded copy and
-// its index), backed by large pages where the system offers them: filled
-// one small page at a time, a fresh block costs a page fault per page,
-// which on some machines (virtual ones above all) is most of the start-up
-// time.  Null where there is no such
+// allocations (the catalogue text, the record table), backed by large pages
+// where the system offers them: filled one small page at a time, a fresh
+// block costs a page fault per page, which on some machines (virtual ones
+// above all) is most of the start-up time.  Null where there is no such
 // memory; the caller then takes ordinary memory.
 void* large_block_alloc(size_t n);
 // Gives back a block from large_block_alloc; false when p is not one.
 bool large_block_free(void* p);
+
+// The allocator of a table that lives as long as the catalogue and is
+// filled at once but falls short of kLargeBlock (the index of the loose
+// search's folded copy): from half a megabyte, a large block too.  Kept
+// apart from the passing buffers, which would make a short run hold whole
+// large pages for them.
+template <class T>
+struct TableAllocator {
+    using value_type = T;
+    TableAllocator() = default;
+    template <class U>
+    TableAllocator(const TableAllocator<U>&) {}
+    T* allocate(size_t n) {
+        if (n >= kLargeBlock / 2 / sizeof(T))
+            if (void* p = large_block_alloc(n * sizeof(T))) return static_cast<T*>(p);
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t) {
+        if (!large_block_free(p)) ::operator delete(p);
+    }
+    template <class U>
+    bool operator==(const TableAllocator<U>&) const {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const TableAllocator<U>&) const {
+        return false;
+    }
+};
 
 // How colour changes reach the screen behind standard output.
 enum class Colour {

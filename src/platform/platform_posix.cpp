@@ -76,7 +76,7 @@ struct LargeBlock {
     void* at;
     size_t size;
 };
-LargeBlock large_blocks[16];  // the program holds a few at a time; more take malloc's
+LargeBlock large_blocks[8];  // the program holds two or three at a time
 }  // namespace
 
 void* large_block_alloc(size_t n) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalogue/records.h"
+#include "platform/platform.h"
 
 class Folder;
 
@@ -56,7 +57,7 @@ public:
 
 protected:
     std::string text_;
-    std::vector<uint32_t> start_;
+    std::vector<uint32_t, platform::TableAllocator<uint32_t>> start_;
     int stride_;
 };
 
