@@ -124,7 +124,7 @@ def main(argv):
     for page in [[0] * 256] + [pages[p] for p in order]:
         out += ["    {"] + ["    " + r for r in rows(page)] + ["    },"]
     for cp, code in ONE_WAY:
-        assert cp not in pages.get(cp >> 8, {}) or not pages[cp >> 8][cp & 0xFF]
+        assert not pages.get(cp >> 8, [0] * 256)[cp & 0xFF], hex(cp)  # one way only: it has no code of its own
     out += ["};", "", "// Code point << 16 | code, in the order of the code points.",
             f"extern const uint32_t kOneWay[{len(ONE_WAY)}] = {{"]
     out += rows([cp << 16 | code for cp, code in sorted(ONE_WAY)], 8, 8)
