@@ -32,9 +32,9 @@ void report_unconvertible(const std::string& keyword, platform::Encoding encodin
 void hint_utf8(const Session& s, const std::string& keyword) {
     const bool ascii = std::all_of(keyword.begin(), keyword.end(), [](char c) { return (c & 0x80) == 0; });
     if (ascii || !utf8::valid(keyword)) return;
-    const std::unique_ptr<platform::TextConverter> from_utf8 = incoming_converter(platform::Encoding::utf8);
+    Utf8Input from_utf8;
     std::string cp932 = keyword;
-    if (!from_utf8 || !to_cp932(*from_utf8, cp932)) return;
+    if (!to_cp932(from_utf8, cp932)) return;
     Query query = s.shape;
     query.keywords.assign(1, cp932);
     const int hits = count_hits(s.index, query);
