@@ -166,7 +166,7 @@ void Output::hand_on(bool whole) {
     } else if (sink_ && !error_) {
         error_ = sink_->write(text, size);
     } else if (file_ && !error_) {
-        if (fwrite(text, 1, size, file_) != size) error_ = platform::write_error();
+        error_ = platform::write_all(file_, text, size);
     }
     written_ += size;
     if (converter_) {

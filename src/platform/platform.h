@@ -33,6 +33,9 @@ void init_stdio();
 
 bool is_terminal(FILE* f);
 
+// Writes all n bytes to f, on through writes the system cuts short: 0, or
+// why it could not, as write_error() tells.
+int write_all(FILE* f, const char* text, size_t n);
 // Why a write to a FILE has just failed, as an errno value: errno (EIO
 // when it says nothing), EPIPE for a pipe whose reader has gone on every
 // system (the Windows C library says EINVAL for it).

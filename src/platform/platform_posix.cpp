@@ -57,6 +57,9 @@ void init_stdio() {
 
 bool is_terminal(FILE* f) { return isatty(fileno(f)) == 1; }
 
+// The C library itself writes on past a short write.
+int write_all(FILE* f, const char* text, size_t n) { return fwrite(text, 1, n, f) == n ? 0 : write_error(); }
+
 int write_error() { return errno ? errno : EIO; }
 
 void end_by_broken_pipe() {

@@ -43,12 +43,55 @@ void init_stdio() { _setmode(_fileno(stdout), _O_BINARY); }
 
 bool is_terminal(FILE* f) { return _isatty(_fileno(f)) != 0; }
 
+namespace {
+
+// The errno value of why a write failed, 0 for a reason not named here.
 // Windows says ERROR_NO_DATA for a pipe whose reader has gone, wine
 // ERROR_PIPE_NOT_CONNECTED.
+int errno_of_write(DWORD why) {
+    switch (why) {
+        case ERROR_NO_DATA:
+        case ERROR_BROKEN_PIPE:
+        case ERROR_PIPE_NOT_CONNECTED:
+            return EPIPE;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_INVALID_HANDLE:
+        case ERROR_ACCESS_DENIED:
+            return EBADF;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
 int write_error() {
-    const DWORD why = GetLastError();
-    if (why == ERROR_NO_DATA || why == ERROR_BROKEN_PIPE || why == ERROR_PIPE_NOT_CONNECTED) return EPIPE;
+    if (const int e = errno_of_write(GetLastError())) return e;
     return errno ? errno : EIO;
+}
+
+// Past the stream, to its handle: the C library counts a write the system
+// cut short (as wine does when the reader of a pipe goes mid-way) as failed,
+// with neither errno nor the last error set and the bytes it did write not
+// counted, so no one could tell a closed pipe or write on from where it
+// stopped.
+int write_all(FILE* f, const char* text, size_t n) {
+    if (fflush(f) != 0) return write_error();
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
+    if (handle == INVALID_HANDLE_VALUE) return EBADF;
+    while (n) {
+        DWORD done = 0;
+        if (!WriteFile(handle, text, DWORD(std::min<size_t>(n, 1u << 30)), &done, nullptr)) {
+            const int e = errno_of_write(GetLastError());
+            return e ? e : EIO;
+        }
+        if (!done) return EIO;
+        text += done;
+        n -= done;
+    }
+    return 0;
 }
 
 // No SIGPIPE here: the status a POSIX shell (MSYS, Cygwin) shows for one.
