@@ -15,8 +15,10 @@ line ends as LF (Windows writes CR LF there).
 import json
 import os
 import shlex
+import signal
 import subprocess
 import tempfile
+import time
 
 import harness
 
@@ -297,6 +299,23 @@ class ClosedPipe(Run):
         self.assertGreater(len(log), 0)
         self.assertLess(len(log), len(one) * len(words))
         self.assertSameBytes(log, one * (len(log) // len(one)), "run.log: whole reports")
+
+    def test_reader_gone_within_a_block(self):
+        """A reader that takes part of a block and goes while the rest is
+        being written: the write cut short ends the run as a closed pipe
+        does, not as an error."""
+        with tempfile.TemporaryDirectory() as cwd:
+            with open(os.path.join(cwd, CATALOGUE), "wb") as f:
+                f.write(CSV)
+            proc = subprocess.Popen(self.program() + ["--catalogue=" + CATALOGUE, "--no-log"] + ["公開"] * 2000,
+                                    cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, env=dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8"))
+            proc.stdout.read(8192)
+            time.sleep(1)  # the writer fills the room made and waits within its block
+            proc.stdout.close()
+            stderr = proc.stderr.read()
+            proc.wait(timeout=harness.TIMEOUT)
+        self.assertEqual((stderr, proc.returncode), (b"", 141 if windows() else -signal.SIGPIPE))
 
 
 if __name__ == "__main__":
