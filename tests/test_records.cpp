@@ -213,7 +213,8 @@ TEST(LoadRecords, JoinedValuesNameTheirRecords) {
 TEST(LoadRecords, LineStartsLocateEachLine) {
     const std::string text = "ab\r\n\r\ncde\nf";
     Loaded l(text);
-    EXPECT_EQ(l.table.line_start, (std::vector<size_t>{0, 4, 6, 10, 11}));
+    EXPECT_EQ(std::vector<size_t>(l.table.line_start.begin(), l.table.line_start.end()),
+              (std::vector<size_t>{0, 4, 6, 10, 11}));
 }
 
 // ---- The genuine catalogue.

@@ -1,6 +1,10 @@
 #include "catalogue/records.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include "platform/platform.h"
 
 namespace {
 
@@ -62,7 +66,20 @@ bool split_line(char* line, char* end, data* rec, std::deque<std::string>& joine
     return split_values(line, end, rec, joined_values);
 }
 
+void FreeTableBlock::operator()(void* block) const {
+    if (!platform::large_block_free(block)) std::free(block);
+}
+
 namespace {
+
+// n zero-filled bytes: a large block where the table takes one, else from
+// calloc, which clears only memory that the system did not give it clear.
+void* zeroed_block(size_t n) {
+    if (n >= platform::kLargeBlock)
+        if (void* block = platform::large_block_alloc(n)) return block;
+    if (void* block = std::calloc(n, 1)) return block;
+    throw std::bad_alloc();
+}
 
 // The line feeds in [p, p + n), counted in runs short enough for a byte
 // counter, which the compiler keeps in vector registers: several times as
@@ -88,9 +105,13 @@ void load_records(std::string& text, RecordTable& table) {
     size_t lines = count_line_feeds(begin, text.size());
     if (!text.empty() && text.back() != '\n') ++lines;
 
-    table.storage.assign(lines + 1, data{});
-    table.data0.resize(lines + 1);
-    table.line_start.resize(lines + 1);
+    // The records are plain data that zero bytes make empty, so the block's
+    // bytes are the records as they are.
+    const size_t slots = lines + 1;
+    table.block.reset(zeroed_block(slots * (sizeof(data) + sizeof(data*) + sizeof(size_t))));
+    data* const records = static_cast<data*>(table.block.get());
+    table.data0 = {reinterpret_cast<data**>(records + slots), slots};
+    table.line_start = {reinterpret_cast<size_t*>(table.data0.end()), slots};
     table.text = begin;
     table.n_num = 0;
     // A text with no NUL, as a catalogue has, is not looked through for one line by line.
@@ -99,7 +120,7 @@ void load_records(std::string& text, RecordTable& table) {
     for (size_t l = 0; l < lines; ++l) {
         char* lf = static_cast<char*>(memchr(line, '\n', stop - line));
         char* end = lf ? lf : stop;
-        data* rec = &table.storage[l];
+        data* rec = &records[l];
         table.data0[l] = rec;
         table.line_start[l] = static_cast<size_t>(line - begin);
         (nul ? split_line : split_values)(line, end, rec, table.joined_values);
@@ -107,6 +128,6 @@ void load_records(std::string& text, RecordTable& table) {
         ++table.n_num;
         line = lf ? lf + 1 : stop;
     }
-    table.data0[lines] = &table.storage[lines];
+    table.data0[lines] = &records[lines];
     table.line_start[lines] = static_cast<size_t>(stop - begin);
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,22 +45,49 @@ enum Column : int {
     kColumns
 };
 
+// One of the record table's arrays, held in the table's block.
+template <class T>
+class TableArray {
+public:
+    TableArray() = default;
+    TableArray(T* at, size_t n) : at_(at), n_(n) {}
+    T& operator[](size_t i) const { return at_[i]; }
+    T* data() const { return at_; }
+    size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    T& back() const { return at_[n_ - 1]; }
+    T* begin() const { return at_; }
+    T* end() const { return at_ + n_; }
+
+private:
+    T* at_ = nullptr;
+    size_t n_ = 0;
+};
+
+struct FreeTableBlock {
+    void operator()(void* block) const;
+};
+
 struct RecordTable {
     // n_num + 1 slots: the records in the order of the text, then an empty
     // one.  Record 0 is the label line.
-    std::vector<data*> data0;
+    TableArray<data*> data0;
     int32_t n_num = 0;
 
     // Most values are split in place and point into the text; the line of
     // record l is text[line_start[l]] up to line_start[l + 1].
     const char* text = nullptr;
-    std::vector<size_t> line_start;
+    TableArray<size_t> line_start;
     // Values that a quoted comma split into pieces are joined outside the
     // text, in the order of their records.
     std::deque<std::string> joined_values;
     std::vector<int32_t> joined_value_record;  // the record of each joined value
 
-    std::vector<data> storage;
+    // The records, data0 and line_start in one block that comes zero-filled
+    // from the system: nothing clears it again, and its pages are faulted
+    // in large ones where there are, not in hundreds of small ones for each
+    // array.
+    std::unique_ptr<void, FreeTableBlock> block;
 };
 
 // Splits one line, [line, end), in place into *rec: commas end values,
