@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 
 #include "catalogue/records.h"
@@ -71,5 +72,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         check((own > 0) == any_joined);
     }
     check(next_joined == t.joined_value_record.size());
+
+    // The loader reads the whole text at once; split line by line instead,
+    // the lines give the same values and leave the same bytes.
+    std::string alone = original;
+    for (size_t l = 0, at = 0; l < lines; ++l) {
+        const size_t lf = alone.find('\n', at);
+        const size_t end = lf == std::string::npos ? alone.size() : lf;
+        data rec = {};
+        std::deque<std::string> joined_values;
+        split_line(&alone[at], &alone[0] + end, &rec, joined_values);
+        for (int j = 0; j < 16; ++j) {
+            const char* loaded = t.data0[l]->str[j];
+            check((rec.str[j] == nullptr) == (loaded == nullptr));
+            check(!loaded || strcmp(rec.str[j], loaded) == 0);
+        }
+        at = end + 1;
+    }
+    check(alone == text);
     return 0;
 }

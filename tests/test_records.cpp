@@ -2,6 +2,7 @@
 // the genuine catalogue against an independent reading of its CSV.
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -134,6 +135,31 @@ TEST_P(Split, SixteenSlots) {
     EXPECT_EQ(recs[0].total, 0);
     EXPECT_EQ(recs[0].len, 0);
     EXPECT_TRUE(all_zero(&recs[1], sizeof recs[1]));
+}
+
+// The loader reads a whole text 64 bytes at a time: the same line, as the
+// second of a text, at every place in a block, gives the same values and
+// leaves the same bytes, before and after it too.
+TEST_P(Split, SameInAWholeText) {
+    const SplitCase& c = GetParam();
+    const std::string after = "NEXT,LINE";
+    std::string alone = c.line + "\n" + after;
+    data rec = {};
+    std::deque<std::string> joined_values;
+    split_line(&alone[0], &alone[0] + c.line.size(), &rec, joined_values);
+    for (size_t pad = 0; pad < 64; ++pad) {
+        SCOPED_TRACE(std::string(c.what) + ", after " + std::to_string(pad) + " bytes");
+        const std::string before = std::string(pad, 'x') + "\n";
+        std::string text = before + c.line + "\n" + after;
+        RecordTable table;
+        load_records(text, table);
+        ASSERT_EQ(table.n_num, 3);
+        EXPECT_EQ(slots_of(*table.data0[1]), expect(c.values));
+        EXPECT_EQ(slots_of(*table.data0[2]), expect({"NEXT", "LINE"}));
+        EXPECT_EQ(table.joined_value_record, c.joined ? std::vector<int32_t>{1} : std::vector<int32_t>{});
+        EXPECT_EQ(text.substr(before.size(), alone.size() - after.size()),
+                  alone.substr(0, alone.size() - after.size()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, Split, ::testing::ValuesIn(kSplitCases),
