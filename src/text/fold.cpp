@@ -1,6 +1,7 @@
 #include "text/fold.h"
 
 #include <algorithm>
+#include <array>
 
 #include "text/chars.h"
 #include "text/cp932.h"
@@ -87,6 +88,22 @@ void Folder::put_cp932_value(const char* value, size_t most) {
     separate();
 }
 
+namespace {
+
+// For each byte, where the pairs it leads start in kCodeFolds, less the
+// first trail byte; 0 where it leads none.  A character is then found with
+// no branch on its kind, which ASCII and double-byte characters, mixed as
+// the catalogue mixes them, would make a guess wrong every few bytes.
+constexpr std::array<uint32_t, 256> kPairBase = [] {
+    std::array<uint32_t, 256> base{};
+    for (unsigned b = 0x80; b < 0x100; ++b)
+        if (cp932::is_lead(static_cast<unsigned char>(b)))
+            base[b] = static_cast<uint32_t>(code_fold_index(b, 0x40) - 0x40);
+    return base;
+}();
+
+}  // namespace
+
 // The catalogue's whole text goes through here: the common characters,
 // which neither vanish nor join the one before, are copied in their
 // folded UTF-8 form straight from the table into room made beforehand.
@@ -102,11 +119,13 @@ void Folder::put_cp932(const unsigned char* s, size_t n, uint32_t offset) {
     char32_t last = last_;
     for (size_t i = 0; kToNul ? s[i] != 0 : i < n;) {
         const uint32_t at = static_cast<uint32_t>(i);
-        unsigned code = s[i++];
+        const unsigned code = s[i];
         // A NUL is never a trail byte: the end is never passed.
-        if (code >= 0x80 && cp932::is_lead(code) && (kToNul || i < n) && cp932::is_trail(s[i]))
-            code = static_cast<unsigned>(code_fold_index(code, s[i++]));
-        const CodeFold& f = folds[code];
+        const unsigned next = kToNul || i + 1 < n ? s[i + 1] : 0;
+        const uint32_t base = kPairBase[code];
+        const bool pair = base && cp932::is_trail(static_cast<unsigned char>(next));
+        const CodeFold& f = folds[pair ? base + next : code];
+        i += 1 + pair;
         if (f.special) {
             len_ = len, last_at_ = last_at, last_ = last;
             put_folded(f.folded, offset + at, offset + static_cast<uint32_t>(i));

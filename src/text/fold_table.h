@@ -34,6 +34,6 @@ constexpr size_t kCodeFoldTrails = 0xFD - 0x40;
 constexpr size_t kCodeFoldCount = 0x100 + 60 * kCodeFoldTrails;
 extern const CodeFold kCodeFolds[kCodeFoldCount];
 
-inline size_t code_fold_index(unsigned lead, unsigned trail) {
+constexpr size_t code_fold_index(unsigned lead, unsigned trail) {
     return 0x100 + (lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 0x1F) * kCodeFoldTrails + (trail - 0x40);
 }
