@@ -1,8 +1,6 @@
 #include "catalogue/records.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "platform/platform.h"
 #include "text/csv_bits.h"
@@ -90,20 +88,9 @@ bool split_line(char* line, char* end, data* rec, std::deque<std::string>& joine
     return split_values(line, end, rec, joined_values);
 }
 
-void FreeTableBlock::operator()(void* block) const {
-    if (!platform::large_block_free(block)) std::free(block);
-}
+void FreeTableBlock::operator()(void* block) const { platform::free_table_block(block); }
 
 namespace {
-
-// n zero-filled bytes: a large block where the table takes one, else from
-// calloc, which clears only memory that the system did not give it clear.
-void* zeroed_block(size_t n) {
-    if (n >= platform::kLargeBlock)
-        if (void* block = platform::large_block_alloc(n)) return block;
-    if (void* block = std::calloc(n, 1)) return block;
-    throw std::bad_alloc();
-}
 
 // The line feeds in [p, p + n), counted in runs short enough for a byte
 // counter, which the compiler keeps in vector registers: several times as
@@ -141,7 +128,7 @@ void load_records(std::string& text, RecordTable& table) {
     // The records are plain data that zero bytes make empty, so the block's
     // bytes are the records as they are.
     const size_t slots = lines + 1;
-    table.block.reset(zeroed_block(slots * (sizeof(data) + sizeof(data*) + sizeof(size_t))));
+    table.block.reset(platform::table_block(slots * (sizeof(data) + sizeof(data*) + sizeof(size_t))));
     data* const records = static_cast<data*>(table.block.get());
     table.data0 = {reinterpret_cast<data**>(records + slots), slots};
     table.line_start = {reinterpret_cast<size_t*>(table.data0.end()), slots};

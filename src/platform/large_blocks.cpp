@@ -1,5 +1,5 @@
-// The program's allocations of a megabyte or more, the catalogue text and
-// the record table, come from platform::large_block_alloc; everything else,
+// The program's allocations of a megabyte or more, the catalogue text
+// above all, come from platform::large_block_alloc; everything else,
 // and everything where the system has no large pages, from malloc.  Linked
 // into the program alone: the tests and tools keep the library's allocator.
 #include <cstdlib>

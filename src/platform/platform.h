@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -65,25 +67,31 @@ void* large_block_alloc(size_t n);
 // Gives back a block from large_block_alloc; false when p is not one.
 bool large_block_free(void* p);
 
-// The allocator of a table that lives as long as the catalogue and is
-// filled at once but falls short of kLargeBlock (the index of the loose
-// search's folded copy): from half a megabyte, a large block too.  Kept
-// apart from the passing buffers, which would make a short run hold whole
-// large pages for them.
+// A block of n bytes, zero-filled, for a table that lives as long as the
+// catalogue and is filled at once (the record table, the index of the
+// loose search's folded copy): from half a megabyte, a large block, below
+// it calloc, which clears only memory the system did not give it clear.
+// Kept apart from the passing buffers, which would make a short run hold
+// whole large pages for them.  Throws std::bad_alloc.
+inline void* table_block(size_t n) {
+    if (n >= kLargeBlock / 2)
+        if (void* p = large_block_alloc(n)) return p;
+    if (void* p = std::calloc(n ? n : 1, 1)) return p;
+    throw std::bad_alloc();
+}
+inline void free_table_block(void* p) {
+    if (!large_block_free(p)) std::free(p);
+}
+
+// The allocator of such a table held in a container.
 template <class T>
 struct TableAllocator {
     using value_type = T;
     TableAllocator() = default;
     template <class U>
     TableAllocator(const TableAllocator<U>&) {}
-    T* allocate(size_t n) {
-        if (n >= kLargeBlock / 2 / sizeof(T))
-            if (void* p = large_block_alloc(n * sizeof(T))) return static_cast<T*>(p);
-        return static_cast<T*>(::operator new(n * sizeof(T)));
-    }
-    void deallocate(T* p, size_t) {
-        if (!large_block_free(p)) ::operator delete(p);
-    }
+    T* allocate(size_t n) { return static_cast<T*>(table_block(n * sizeof(T))); }
+    void deallocate(T* p, size_t) { free_table_block(p); }
     template <class U>
     bool operator==(const TableAllocator<U>&) const {
         return true;
