@@ -139,30 +139,30 @@ int main(int argc, char** argv) {
     std::ifstream in(path, std::ios::binary);
     const std::vector<unsigned char> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (argc > 1 && std::string(argv[1]) == "--first") return first_use(archive);
+    // The stages in turn, one run of each a round, and the folded copy made
+    // again among them: a slow spell of the machine falls on the baseline
+    // and on the copy alike.
     std::string text;
-    std::vector<double> unpacks;
+    std::vector<double> unpacks, loads, folds;
+    const auto unpack = [&] {
+        ByteStream ssin{archive.data(), archive.size()};
+        text.clear();
+        unpack_catalogue(ssin, text);
+    };
     for (int i = 0; i < kRuns; ++i) {
-        unpacks.push_back(seconds_of([&] {
-            ByteStream ssin{archive.data(), archive.size()};
-            text.clear();
-            unpack_catalogue(ssin, text);
-        }));
-    }
-    const std::string inflated = text;
-    std::vector<double> loads;
-    for (int i = 0; i < kRuns; ++i) {
-        text = inflated;
+        unpacks.push_back(seconds_of(unpack));
         RecordTable t;
         loads.push_back(seconds_of([&] { load_records(text, t); }));
+        folds.push_back(seconds_of([&] { FoldedCatalogue folded(t); }));
     }
-    text = inflated;
+    unpack();
     RecordTable table;
     load_records(text, table);
     if (table.n_num < 2) {
         fprintf(stderr, "velmora_loose: %s holds no catalogue\n", path);
         return 1;
     }
-    const double load = median(loads), unpack = median(unpacks);
+    const double load = median(loads), unpacking = median(unpacks), again = median(folds);
 
     // The first loose search's preparation, as a fresh process pays it, then
     // again.  The index keeps what it folds, as a session's does.
@@ -173,17 +173,16 @@ int main(int argc, char** argv) {
         fprintf(stderr, "velmora_loose: no fresh process of its own measured its first loose search\n");
         return 1;
     }
-    const double again = median_of([&] { FoldedCatalogue folded(table); });
-    printf("catalogue: %d records, %zu bytes of text, %zu bytes folded\n", table.n_num, inflated.size(),
+    printf("catalogue: %d records, %zu bytes of text, %zu bytes folded\n", table.n_num, text.size(),
            index.folded().text().size());
     printf("start-up loading (unpack and split): first %.3f ms, then %.3f ms (split alone %.3f ms)\n",
-           first_loading * 1e3, (unpack + load) * 1e3, load * 1e3);
+           first_loading * 1e3, (unpacking + load) * 1e3, load * 1e3);
     printf(
         "loose preparation, first: %.3f ms (%.2fx the first loading, the median of %d fresh processes; "
         "target <= 1.5x: %s)\n",
         first_folding * 1e3, first, kFreshProcesses, first <= 1.5 ? "met" : "MISSED");
     met_all = met_all && first <= 1.5;
-    line("loose preparation, again", again, unpack + load, 1.5, "the loading");
+    line("loose preparation, again", again, unpacking + load, 1.5, "the loading");
     printf("loose preparation, again: %.2fx the split of the text into records alone\n", again / load);
 
     const std::vector<std::string> keywords = {"羅生門", "芥川龍之介",       "新字新仮名",
