@@ -91,9 +91,10 @@ void Folder::put_cp932_value(const char* value, size_t most) {
 namespace {
 
 // For each byte, where the pairs it leads start in kCodeFolds, less the
-// first trail byte; 0 where it leads none.  A character is then found with
-// no branch on its kind, which ASCII and double-byte characters, mixed as
-// the catalogue mixes them, would make a guess wrong every few bytes.
+// first trail byte; 0 where it leads none: one look-up in place of the
+// range tests of a lead byte.  The test of the result stays a branch on
+// purpose: the processor runs ahead on its guess, where a choice made
+// without one would make each character wait for the loads of the last.
 constexpr std::array<uint32_t, 256> kPairBase = [] {
     std::array<uint32_t, 256> base{};
     for (unsigned b = 0x80; b < 0x100; ++b)
