@@ -6,16 +6,80 @@
 // waits for the next.
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "platform/platform.h"
+#include "text/chars.h"
+#include "text/cp932.h"
 
 // Converts [s, end) into UTF-8 at `at`, which has room for three bytes a
 // byte and eight more; returns the end of what it wrote, and adds the
 // marks it wrote to `marks`.  A lead byte that ends the text is left
-// unread: `s` then points at it, else at `end`.
-char* cp932_to_utf8(const char*& s, const char* end, char* at, size_t& marks);
+// unread: `s` then points at it, else at `end`.  Inline: a hit's values
+// come one by one, mostly under twenty bytes, and the call cost about a
+// fifth of what --utf8 adds to writing every hit.
+inline char* cp932_to_utf8(const char*& from, const char* end, char* at, size_t& marks_out) {
+    using namespace cp932::to_utf8;
+    // In locals: the writes through `at` could otherwise be to `from` or
+    // `marks_out`, which the compiler would then load again after each.
+    const char* s = from;
+    size_t marks = 0;
+    const char* const begin = s;
+    // The entry of the pair at s, its trail byte there: 0 where it is none.
+    const auto pair_at = [&s] {
+        const unsigned lead = row(static_cast<unsigned char>(*s));
+        return lead < kRows ? pair(lead, static_cast<unsigned char>(s[1])) : 0;
+    };
+    // A character that is not ASCII; false for a lead byte that ends the text.
+    const auto other = [&] {
+        const auto c = static_cast<unsigned char>(*s);
+        if (row(c) < kRows) {
+            if (s + 1 == end) return false;
+            if (const uint32_t two = pair_at()) {
+                at = put(at, two);
+                s += 2;
+                return true;
+            }
+        }
+        // A byte alone: a lead byte whose pair is none is a mark, and the
+        // next byte is read afresh.
+        const uint32_t one = byte(c);
+        at = put(at, one);
+        marks += one == kMark;
+        ++s;
+        return true;
+    };
+    // While eight bytes are left: ASCII a word at a time, and up to four
+    // pairs in a row straight from the table (the eight bytes hold them).
+    for (const char* const words_end = end - begin >= 8 ? end - 7 : begin; s < words_end;) {
+        if (static_cast<unsigned char>(*s) >= 0x80) {
+            int pairs = 0;
+            for (; pairs < 4; ++pairs) {
+                const uint32_t two = pair_at();
+                if (!two) break;
+                at = put(at, two);
+                s += 2;
+            }
+            if (!pairs) other();
+            continue;
+        }
+        memcpy(at, s, 8);
+        const size_t ascii = ascii::before_flagged(ascii::word(s) & ascii::kTopBits);
+        s += ascii;
+        at += ascii;
+    }
+    while (s < end) {
+        if (static_cast<unsigned char>(*s) < 0x80)
+            *at++ = *s++;
+        else if (!other())
+            break;
+    }
+    from = s;
+    marks_out += marks;
+    return at;
+}
 
 class Utf8Output : public platform::TextConverter {
 public:
