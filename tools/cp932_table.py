@@ -24,7 +24,9 @@ character's UTF-8 bytes, the first lowest, and their count in the top byte.
 By single byte: ASCII, the half-width katakana (0xA1-0xDF), and any other
 byte, a lead byte alone included, as U+FFFD.  By pair: a row of 256 entries
 for each lead byte, 0 where the pair means nothing (any byte that is no
-trail byte included); the row of lead byte c is (c ^ 0x20) - 0xA1."""
+trail byte included), then a row of zeros; and for each byte the offset of
+its row, the row of zeros for a byte that is no lead byte, so that finding
+a pair's entry takes two loads and no test."""
 import sys
 
 LEADS = list(range(0x81, 0xA0)) + list(range(0xE0, 0xFD))
@@ -60,14 +62,16 @@ def utf8_tables(decoded):
             single.append(utf8_entry(cp))
         else:
             single.append(utf8_entry(0xFFFD))
-    assert all((lead ^ 0x20) - 0xA1 == row for row, lead in enumerate(LEADS))
-    pairs = [0] * (len(LEADS) * 256)
+    pairs = [0] * ((len(LEADS) + 1) * 256)
     for i, cp in enumerate(decoded):
         if cp:
             # No pair is ASCII, so none needs escaping in JSON or the like.
             assert cp >= 0x80
             pairs[i // len(TRAILS) * 256 + TRAILS[i % len(TRAILS)]] = utf8_entry(cp)
-    return single, pairs
+    row_of = [len(LEADS) * 256] * 256
+    for row, lead in enumerate(LEADS):
+        row_of[lead] = row * 256
+    return single, pairs, row_of
 
 
 def preference(lead):
@@ -129,11 +133,13 @@ def main(argv):
             f"extern const uint32_t kOneWay[{len(ONE_WAY)}] = {{"]
     out += rows([cp << 16 | code for cp, code in sorted(ONE_WAY)], 8, 8)
     out += ["};", f"extern const size_t kOneWayCount = {len(ONE_WAY)};"]
-    single, pairs = utf8_tables(decoded)
+    single, pairs, row_of = utf8_tables(decoded)
     out += ["", f"extern const uint32_t kUtf8Byte[{len(single)}] = {{"]
     out += rows(single, 8, 8)
     out += ["};", "", f"extern const uint32_t kUtf8Pair[{len(pairs)}] = {{"]
     out += rows(pairs, 8, 8)
+    out += ["};", "", f"extern const uint16_t kUtf8Row[{len(row_of)}] = {{"]
+    out += rows(row_of)
     out += ["};", "", "}  // namespace cp932_tables", ""]
     with open(argv[1], "w", encoding="ascii") as f:
         f.write("\n".join(out))

@@ -142,12 +142,11 @@ char* put_json_cp932(char* at, const char* s, size_t n) {
     return put_json_string(at, s, s + n, [](char*& to, const char*& from, const char* end) {
         using namespace cp932::to_utf8;
         const auto c = static_cast<unsigned char>(*from);
-        const unsigned lead = row(c);
         uint32_t entry = byte(c);
         size_t len = 1;
-        if (lead < kRows && end - from > 1) {
+        if (lead(c) && end - from > 1) {
             const auto trail = static_cast<unsigned char>(from[1]);
-            const uint32_t two = pair(lead, trail);
+            const uint32_t two = pair(c, trail);
             if (two) entry = two;
             if (two || cp932::is_trail(trail)) len = 2;
         }

@@ -13,7 +13,8 @@ extern const uint16_t kDecode[60 * 189];
 extern const uint8_t kEncodePage[256];
 extern const uint16_t kEncode[][256];
 extern const uint32_t kUtf8Byte[256];
-extern const uint32_t kUtf8Pair[60 * 256];  // a row for each lead byte
+extern const uint32_t kUtf8Pair[61 * 256];  // a row for each lead byte, then one of none
+extern const uint16_t kUtf8Row[256];        // the offset of each byte's row in kUtf8Pair
 extern const uint32_t kOneWay[];            // code point << 16 | code, by code point
 extern const size_t kOneWayCount;
 }  // namespace cp932_tables
@@ -78,13 +79,14 @@ inline size_t length(uint32_t entry) { return entry >> 24; }
 // lead byte among them).
 inline uint32_t byte(unsigned char c) { return cp932_tables::kUtf8Byte[c]; }
 
-// The row of a lead byte's pairs; kRows or more for any other byte.
-constexpr unsigned kRows = 60;
-inline unsigned row(unsigned char c) { return (c ^ 0x20u) - 0xA1u; }
+// Whether c is a lead byte.
+inline bool lead(unsigned char c) { return cp932_tables::kUtf8Row[c] < 60 * 256; }
 
-// The entry of a pair, from its lead byte's row: 0 where the pair is no
-// character, the trail byte being none included.  No pair is ASCII.
-inline uint32_t pair(unsigned row, unsigned char trail) { return cp932_tables::kUtf8Pair[row * 256 + trail]; }
+// The entry of a pair: 0 where the pair is no character, the lead or the
+// trail byte being none included.  No pair is ASCII.
+inline uint32_t pair(unsigned char lead, unsigned char trail) {
+    return cp932_tables::kUtf8Pair[cp932_tables::kUtf8Row[lead] + trail];
+}
 
 // Writes an entry's bytes at `at`, and one byte more, which what comes
 // next overwrites; returns the end of the character.

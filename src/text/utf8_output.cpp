@@ -15,7 +15,7 @@ size_t Utf8Output::convert(const char* in, size_t n, std::string& out) {
     size_t marks = 0;
     if (holding_ && s < end) {
         holding_ = false;
-        const uint32_t entry = pair(row(static_cast<unsigned char>(held_)), static_cast<unsigned char>(*s));
+        const uint32_t entry = pair(static_cast<unsigned char>(held_), static_cast<unsigned char>(*s));
         if (entry) {
             at = put(at, entry);
             ++s;

@@ -28,23 +28,13 @@ inline char* cp932_to_utf8(const char*& from, const char* end, char* at, size_t&
     size_t marks = 0;
     const char* const begin = s;
     // The entry of the pair at s, its trail byte there: 0 where it is none.
-    const auto pair_at = [&s] {
-        const unsigned lead = row(static_cast<unsigned char>(*s));
-        return lead < kRows ? pair(lead, static_cast<unsigned char>(s[1])) : 0;
-    };
-    // A character that is not ASCII; false for a lead byte that ends the text.
-    const auto other = [&] {
+    const auto pair_at = [&s] { return pair(static_cast<unsigned char>(s[0]), static_cast<unsigned char>(s[1])); };
+    // A byte that starts no pair, alone: a lead byte whose pair is none is
+    // a mark, and the next byte is read afresh.  False for a lead byte that
+    // ends the text.
+    const auto alone = [&] {
         const auto c = static_cast<unsigned char>(*s);
-        if (row(c) < kRows) {
-            if (s + 1 == end) return false;
-            if (const uint32_t two = pair_at()) {
-                at = put(at, two);
-                s += 2;
-                return true;
-            }
-        }
-        // A byte alone: a lead byte whose pair is none is a mark, and the
-        // next byte is read afresh.
+        if (s + 1 == end && lead(c)) return false;
         const uint32_t one = byte(c);
         at = put(at, one);
         marks += one == kMark;
@@ -62,7 +52,7 @@ inline char* cp932_to_utf8(const char*& from, const char* end, char* at, size_t&
                 at = put(at, two);
                 s += 2;
             }
-            if (!pairs) other();
+            if (!pairs) alone();
             continue;
         }
         memcpy(at, s, 8);
@@ -70,11 +60,16 @@ inline char* cp932_to_utf8(const char*& from, const char* end, char* at, size_t&
         s += ascii;
         at += ascii;
     }
+    // The last bytes one character at a time.
     while (s < end) {
-        if (static_cast<unsigned char>(*s) < 0x80)
+        if (static_cast<unsigned char>(*s) < 0x80) {
             *at++ = *s++;
-        else if (!other())
+        } else if (const uint32_t two = s + 1 < end ? pair_at() : 0) {
+            at = put(at, two);
+            s += 2;
+        } else if (!alone()) {
             break;
+        }
     }
     from = s;
     marks_out += marks;
