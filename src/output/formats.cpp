@@ -144,7 +144,7 @@ char* put_json_cp932(char* at, const char* s, size_t n) {
         const auto c = static_cast<unsigned char>(*from);
         uint32_t entry = byte(c);
         size_t len = 1;
-        if (lead(c) && end - from > 1) {
+        if (cp932::is_lead(c) && end - from > 1) {
             const auto trail = static_cast<unsigned char>(from[1]);
             const uint32_t two = pair(c, trail);
             if (two) entry = two;

@@ -79,9 +79,6 @@ inline size_t length(uint32_t entry) { return entry >> 24; }
 // lead byte among them).
 inline uint32_t byte(unsigned char c) { return cp932_tables::kUtf8Byte[c]; }
 
-// Whether c is a lead byte.
-inline bool lead(unsigned char c) { return cp932_tables::kUtf8Row[c] < 60 * 256; }
-
 // The entry of a pair: 0 where the pair is no character, the lead or the
 // trail byte being none included.  No pair is ASCII.
 inline uint32_t pair(unsigned char lead, unsigned char trail) {

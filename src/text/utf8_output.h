@@ -34,7 +34,7 @@ inline char* cp932_to_utf8(const char*& from, const char* end, char* at, size_t&
     // ends the text.
     const auto alone = [&] {
         const auto c = static_cast<unsigned char>(*s);
-        if (s + 1 == end && lead(c)) return false;
+        if (s + 1 == end && cp932::is_lead(c)) return false;
         const uint32_t one = byte(c);
         at = put(at, one);
         marks += one == kMark;
