@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sj.h"
 #include "text/chars.h"
 #include "text/cp932.h"
 #include "text/fold.h"
@@ -122,6 +123,25 @@ TEST(Fold, Spans) {
     EXPECT_EQ(spans[1].folded, 3u);
     EXPECT_EQ(spans[1].begin, 3u);
     EXPECT_EQ(out, "ガa");
+}
+
+// A catalogue's values folded one after another, each ended by a line
+// feed, as each folds alone: the IDs and dates that start with digits or
+// punctuation, and what follows such a start (capitals, kana, a mark that
+// must not join a digit, nor a value before it).
+TEST(Fold, CatalogueValuesAsEachAlone) {
+    const std::vector<std::string> values = {
+        "2013-09-20", "001257", "",  "1ﾞ", "ﾞ",    "12ABC",  "!@#$%()/", "2010（平成22）年2月23日", " 12", "@ﾟ",
+        "9ﾄﾞｽﾄｴﾌｽｷｰ", "ｶ",      "ﾞ", "0",  "AB12", "12　34", "3ｰ4"};
+    std::string all, expected;
+    Folder folder(all);
+    for (const std::string& v : values) {
+        const std::string text = sj(v);
+        folder.put_cp932_value(text.c_str(), text.size());
+        expected += fold_cp932(text.data(), text.size()) + "\n";
+    }
+    folder.finish();
+    EXPECT_EQ(all, expected);
 }
 
 }  // namespace

@@ -84,7 +84,21 @@ void fold_cp932(Folder& folder, const char* text, size_t n, uint32_t offset) {
 
 void Folder::put_cp932_value(const char* value, size_t most) {
     reserve(3 * most + 5);
-    put_cp932<false, true>(reinterpret_cast<const unsigned char*>(value), 0, 0);
+    // Digits and the punctuation among them ('!' to '@') fold to
+    // themselves: where a value starts with them (the IDs, the dates, most
+    // editions), they are copied as they are, not looked up one by one.
+    const auto* s = reinterpret_cast<const unsigned char*>(value);
+    if (static_cast<unsigned>(*s - 0x21) < 0x20) {
+        char* const out = &out_[0];
+        size_t len = len_;
+        do {
+            out[len++] = static_cast<char>(*s++);
+        } while (static_cast<unsigned>(*s - 0x21) < 0x20);
+        last_ = s[-1];
+        last_at_ = len - 1;
+        len_ = len;
+    }
+    put_cp932<false, true>(s, 0, 0);
     separate();
 }
 
