@@ -79,12 +79,19 @@ def run(driver, directory, text_size, line):
     """Measures every size; returns the table's lines, the verdicts' and
     what failed (a run, or hits other than the catalogue's)."""
     results, failures = [], []
-    for factor, repeats in SIZES:
-        path, expected = archive(directory, factor, text_size)
-        try:
-            each = [measure(driver, path, repeats, factor) for _ in range(PROCESSES)]
-        except Failed as e:
-            return [], [], [str(e)]
+    sizes = [(factor, repeats, *archive(directory, factor, text_size)) for factor, repeats in SIZES]
+    runs = {factor: [] for factor, _ in SIZES}
+    try:
+        # One process of each size in turn, then again: a slow spell of the
+        # machine falls on one process of a size rather than on all of them
+        # back to back, and the least time passes it by.
+        for _ in range(PROCESSES):
+            for factor, repeats, path, _ in sizes:
+                runs[factor].append(measure(driver, path, repeats, factor))
+    except Failed as e:
+        return [], [], [str(e)]
+    for factor, _, _, expected in sizes:
+        each = runs[factor]
         for kind, _ in KEYWORDS:
             for found in sorted({m.get(f"hits_{kind}") for m in each} - {expected[kind]}, key=str):
                 failures.append(f"search_{kind}/{factor}x found {found} of {expected[kind]}")
