@@ -130,9 +130,12 @@ TEST(Fold, Spans) {
 // punctuation, and what follows such a start (capitals, kana, a mark that
 // must not join a digit, nor a value before it).
 TEST(Fold, CatalogueValuesAsEachAlone) {
-    const std::vector<std::string> values = {
-        "2013-09-20", "001257", "",  "1ﾞ", "ﾞ",    "12ABC",  "!@#$%()/", "2010（平成22）年2月23日", " 12", "@ﾟ",
-        "9ﾄﾞｽﾄｴﾌｽｷｰ", "ｶ",      "ﾞ", "0",  "AB12", "12　34", "3ｰ4"};
+    std::vector<std::string> values = {
+        "2013-09-20", "001257", "",  "1ﾞ",   "ﾞ",      "12ABC", "2010（平成22）年2月23日", " 12", "@ﾟ", "9ﾄﾞｽﾄｴﾌｽｷｰ",
+        "ｶ",          "ﾞ",      "0", "AB12", "12　34", "3ｰ4"};
+    values.emplace_back();
+    for (char c = '!'; c <= '@'; ++c) values.back() += c;  // each byte that folds to itself there
+    values.back() += 'Z';
     std::string all, expected;
     Folder folder(all);
     for (const std::string& v : values) {
